@@ -1,0 +1,22 @@
+# tolm_fuzz_target(name source... LINK lib... SEEDS dir...)
+# Builds a libFuzzer target when TOLM_FUZZ is on and registers a bounded run
+# over the seed folders as a test, so a regression fails CI.
+set(TOLM_FUZZ_RUNS 20000 CACHE STRING "Inputs each fuzz test runs")
+function(tolm_fuzz_target name)
+	if(NOT TOLM_FUZZ)
+		return()
+	endif()
+	cmake_parse_arguments(F "" "" "LINK;SEEDS" ${ARGN})
+	add_executable(${name} ${F_UNPARSED_ARGUMENTS})
+	target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+	target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+	target_link_libraries(${name} PRIVATE ${F_LINK})
+	tolm_warnings(${name})
+	set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+	add_test(NAME fuzz.${name}
+		COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+			$<TARGET_FILE:${name}> -runs=${TOLM_FUZZ_RUNS} -max_len=65536
+			-rss_limit_mb=2048 -timeout=10 ${corpus} ${F_SEEDS})
+	set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+	file(MAKE_DIRECTORY ${corpus})
+endfunction()
