@@ -1,0 +1,141 @@
+#ifndef _DISPLAY_BACKEND_H
+#define _DISPLAY_BACKEND_H
+
+// The boundary between the kits and whatever shows their windows. One
+// backend serves the whole process; it is chosen once, on first use:
+// headless when selected through the private test API (Headless.h) or when
+// TOLM_DISPLAY=headless is set, SDL otherwise.
+//
+// Threads. The thread that calls RunLoop (the application's thread, inside
+// BApplication::Run) owns the backend's event loop. Every window operation
+// below may be called from any thread; a backend that must make its window
+// system calls on the loop thread (SDL) queues the call and wakes the loop.
+// Every callback (DisplayClient, DisplayLoopHandler) runs on the loop
+// thread, one at a time. Callbacks must not block on window locks: the kits
+// only post messages from them.
+//
+// Units. Sizes, positions and coordinates are whole pixels: a content area
+// of width w spans w pixels (the toolkit's measure of the same area is
+// w - 1). Mouse positions are in content coordinates, (0, 0) being the
+// content area's top-left pixel.
+//
+// Frames are rows of B,G,R,A bytes (B_RGBA32 in memory, straight alpha),
+// top row first, at the given stride.
+
+#include <SupportDefs.h>
+
+namespace BPrivate {
+
+typedef int32 display_window_id;
+
+enum {
+	DISPLAY_PRIMARY_BUTTON = 0x01,
+	DISPLAY_SECONDARY_BUTTON = 0x02,
+	DISPLAY_TERTIARY_BUTTON = 0x04
+};
+
+enum {
+	// display_window_spec::flags
+	DISPLAY_WINDOW_RESIZABLE = 0x01
+};
+
+struct display_window_spec {
+	const char*			title;			// UTF-8; copied by CreateWindow
+	int32				left;			// content area in screen pixels
+	int32				top;
+	int32				width;
+	int32				height;
+	uint32				flags;			// DISPLAY_WINDOW_*
+	int32				minWidth;		// size limits of the content area
+	int32				minHeight;
+	int32				maxWidth;
+	int32				maxHeight;
+};
+
+// One per window, implemented by the kits. Called on the loop thread only,
+// never after DestroyWindow for its window has returned.
+class DisplayClient {
+public:
+	virtual						~DisplayClient() {}
+
+	// The user (or the window system) gave the content area a new size.
+	// Several may come in a burst; the kits coalesce them.
+	virtual	void				DisplayResized(int32 width, int32 height) = 0;
+	// The content area's top-left corner moved to this screen position.
+	virtual	void				DisplayMoved(int32 left, int32 top) = 0;
+	// buttons: DISPLAY_*_BUTTON bits held after the change.
+	virtual	void				DisplayMouseDown(int32 x, int32 y,
+									uint32 buttons) = 0;
+	virtual	void				DisplayMouseUp(int32 x, int32 y,
+									uint32 buttons) = 0;
+	virtual	void				DisplayMouseMoved(int32 x, int32 y,
+									uint32 buttons) = 0;
+	// The user asked to close the window. The backend does not close it:
+	// the kits decide and call DestroyWindow.
+	virtual	void				DisplayCloseRequested() = 0;
+	virtual	void				DisplayFocusChanged(bool focused) = 0;
+};
+
+// Implemented by the application object; called on the loop thread.
+class DisplayLoopHandler {
+public:
+	virtual						~DisplayLoopHandler() {}
+
+	// WakeUp was called: handle whatever was posted to the application.
+	virtual	void				DisplayWakeUp() = 0;
+	// The system asked the whole application to quit (SDL_QUIT, a signal).
+	// Per-window closes come through DisplayClient instead.
+	virtual	void				DisplayQuitRequested() = 0;
+};
+
+class DisplayBackend {
+public:
+	virtual						~DisplayBackend() {}
+
+	// The process's backend, chosen and initialised on first call. When
+	// initialisation fails the backend has written one line naming the
+	// cause to stderr, and the process exits with status 1 at once.
+	static	DisplayBackend*		Default();
+
+	// Opens the connection to the display. B_OK or an error; on error one
+	// line naming the cause has gone to stderr.
+	virtual	status_t			Init() = 0;
+
+	// Runs the event loop in the calling thread until QuitLoop. Each WakeUp
+	// leads to at least one handler->DisplayWakeUp() after it (several
+	// WakeUps may fold into one call).
+	virtual	void				RunLoop(DisplayLoopHandler* handler) = 0;
+	// Any thread; never blocks and takes no lock that a callback may hold.
+	virtual	void				WakeUp() = 0;
+	// Any thread: RunLoop returns once the callbacks under way are done.
+	virtual	void				QuitLoop() = 0;
+
+	// Window operations, any thread, in order per window. The id is valid
+	// at once even where the window itself is made later on the loop
+	// thread. A window starts hidden.
+	virtual	display_window_id	CreateWindow(const display_window_spec& spec,
+									DisplayClient* client) = 0;
+	virtual	void				ShowWindow(display_window_id id) = 0;
+	virtual	void				HideWindow(display_window_id id) = 0;
+	virtual	void				SetWindowSizeLimits(display_window_id id,
+									int32 minWidth, int32 minHeight,
+									int32 maxWidth, int32 maxHeight) = 0;
+	// Hands over a finished frame. The pixels are copied before this
+	// returns. A frame whose size differs from the window's current size
+	// (a resize still under way) is shown from the top-left at 1:1.
+	virtual	void				PresentFrame(display_window_id id,
+									const uint8* bits, int32 width,
+									int32 height, int32 bytesPerRow) = 0;
+	// Closes the window. When this returns, no callback of its client is
+	// running or will start; the client may be deleted. Called on the loop
+	// thread (from a callback, too) it takes effect at once.
+	virtual	void				DestroyWindow(display_window_id id) = 0;
+};
+
+// Made by the backend implementations; Default() picks one.
+DisplayBackend*	CreateHeadlessBackend();
+DisplayBackend*	CreateSdlBackend();
+
+}	// namespace BPrivate
+
+#endif // _DISPLAY_BACKEND_H
