@@ -1,0 +1,919 @@
+#include <Resources.h>
+
+#include <TypeConstants.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+// Container layout, all offsets from the container's first byte.
+namespace {
+
+const uint32 kResourcesHeaderMagic = 0x444F1000;
+const uint32 kResourcesHeaderSize = 68;
+const uint32 kIndexSectionOffset = 0x44;
+const uint32 kIndexHeaderSize = 132;
+const uint32 kIndexEntrySize = 12;
+const uint32 kIndexGranularity = 0x600;
+const uint32 kUnknownSectionSize = 0x168;
+const uint32 kMaxResourceCount = 10000;
+const uint32 kPattern[3] = {0xFFFFFFFF, 0x000003E9, 0x00000000};
+
+const size_t kPPCHeaderSize = 40;
+const uint64 kMaxELF32Alignment = 10 * 1024 * 1024;
+const uint64 kELF64Alignment = 8;
+const uint64 kMinELF32Alignment = 32;
+
+
+struct ResourceItem {
+	type_code			type;
+	int32				id;
+	std::string			name;
+	std::vector<uint8>	data;
+	void*				loaded;
+};
+
+
+uint32
+index_section_size(uint32 count)
+{
+	uint32 size = kIndexHeaderSize + kIndexEntrySize * count;
+	return (size + kIndexGranularity - 1) / kIndexGranularity
+		* kIndexGranularity;
+}
+
+
+uint32
+pattern_at(uint64 offset)
+{
+	return kPattern[(offset / 4) % 3];
+}
+
+
+// Bounds-checked reads in a chosen byte order.
+class Reader {
+public:
+	Reader(const uint8* data, size_t size, bool bigEndian)
+		:
+		fData(data),
+		fSize(size),
+		fBigEndian(bigEndian)
+	{
+	}
+
+	bool Has(uint64 offset, uint64 length) const
+	{
+		return offset <= fSize && length <= fSize - offset;
+	}
+
+	uint16 U16(size_t offset) const
+	{
+		const uint8* p = fData + offset;
+		return fBigEndian ? (uint16)(p[0] << 8 | p[1])
+			: (uint16)(p[1] << 8 | p[0]);
+	}
+
+	uint32 U32(size_t offset) const
+	{
+		const uint8* p = fData + offset;
+		if (fBigEndian)
+			return (uint32)p[0] << 24 | (uint32)p[1] << 16 | (uint32)p[2] << 8
+				| p[3];
+		return (uint32)p[3] << 24 | (uint32)p[2] << 16 | (uint32)p[1] << 8
+			| p[0];
+	}
+
+	uint64 U64(size_t offset) const
+	{
+		uint64 a = U32(offset);
+		uint64 b = U32(offset + 4);
+		return fBigEndian ? (a << 32 | b) : (b << 32 | a);
+	}
+
+	const uint8*	fData;
+	size_t			fSize;
+	bool			fBigEndian;
+};
+
+
+void
+put32(std::vector<uint8>& out, size_t offset, uint32 value)
+{
+	out[offset] = value & 0xFF;
+	out[offset + 1] = (value >> 8) & 0xFF;
+	out[offset + 2] = (value >> 16) & 0xFF;
+	out[offset + 3] = value >> 24;
+}
+
+
+void
+append32(std::vector<uint8>& out, uint32 value)
+{
+	out.resize(out.size() + 4);
+	put32(out, out.size() - 4, value);
+}
+
+
+// Sum of the bytes as big-endian words, a short tail as one shorter
+// big-endian number.
+uint32
+info_table_checksum(const uint8* data, size_t size)
+{
+	uint32 sum = 0;
+	size_t i = 0;
+	for (; i + 4 <= size; i += 4) {
+		sum += (uint32)data[i] << 24 | (uint32)data[i + 1] << 16
+			| (uint32)data[i + 2] << 8 | data[i + 3];
+	}
+	uint32 tail = 0;
+	for (; i < size; i++)
+		tail = tail << 8 | data[i];
+	return sum + tail;
+}
+
+
+bool
+is_separator(const uint8* p)
+{
+	for (int i = 0; i < 8; i++) {
+		if (p[i] != 0xFF)
+			return false;
+	}
+	return true;
+}
+
+
+// Data of the platform's numeric types is stored in the writer's order;
+// a big-endian container has it swapped.
+void
+swap_data(type_code type, std::vector<uint8>& data)
+{
+	size_t width = 0;
+	size_t limit = data.size();
+	switch (type) {
+		case B_INT16_TYPE:
+		case B_UINT16_TYPE:
+			width = 2;
+			break;
+		case B_INT32_TYPE:
+		case B_UINT32_TYPE:
+		case B_FLOAT_TYPE:
+		case B_SIZE_T_TYPE:
+		case B_SSIZE_T_TYPE:
+		case B_TIME_TYPE:
+		case B_POINT_TYPE:
+		case B_RECT_TYPE:
+			width = 4;
+			break;
+		case B_INT64_TYPE:
+		case B_UINT64_TYPE:
+		case B_DOUBLE_TYPE:
+		case B_OFF_T_TYPE:
+			width = 8;
+			break;
+		case 'APPV':
+			// only the five numbers of the version record
+			width = 4;
+			limit = min_c(limit, (size_t)20);
+			break;
+		default:
+			return;
+	}
+	for (size_t i = 0; i + width <= limit; i += width) {
+		for (size_t j = 0; j < width / 2; j++) {
+			uint8 t = data[i + j];
+			data[i + j] = data[i + width - 1 - j];
+			data[i + width - 1 - j] = t;
+		}
+	}
+}
+
+
+// Finds where the container of an ELF file starts (and where the ELF data
+// ends). B_BAD_DATA when the headers point outside the file.
+status_t
+elf_container_offset(const uint8* file, size_t size, uint64* _elfEnd,
+	uint64* _start)
+{
+	if (size < 16 || memcmp(file, "\x7F" "ELF", 4) != 0)
+		return B_BAD_TYPE;
+	uint8 elfClass = file[4];
+	uint8 encoding = file[5];
+	if (file[6] != 1 || (elfClass != 1 && elfClass != 2)
+		|| (encoding != 1 && encoding != 2))
+		return B_BAD_DATA;
+
+	bool is64 = elfClass == 2;
+	Reader r(file, size, encoding == 2);
+	uint64 minHeader = is64 ? 64 : 52;
+	if (!r.Has(0, minHeader))
+		return B_BAD_DATA;
+
+	uint64 phOffset, shOffset;
+	uint32 ehSize, phEntrySize, phCount, shEntrySize, shCount;
+	if (is64) {
+		phOffset = r.U64(32);
+		shOffset = r.U64(40);
+		ehSize = r.U16(52);
+		phEntrySize = r.U16(54);
+		phCount = r.U16(56);
+		shEntrySize = r.U16(58);
+		shCount = r.U16(60);
+	} else {
+		phOffset = r.U32(28);
+		shOffset = r.U32(32);
+		ehSize = r.U16(40);
+		phEntrySize = r.U16(42);
+		phCount = r.U16(44);
+		shEntrySize = r.U16(46);
+		shCount = r.U16(48);
+	}
+	if (ehSize < minHeader || ehSize > 96 || !r.Has(0, ehSize))
+		return B_BAD_DATA;
+
+	uint64 end = ehSize;
+	uint64 alignment = kMinELF32Alignment;
+
+	if (phOffset != 0) {
+		uint64 minEntry = is64 ? 56 : 32;
+		if (phCount > 0 && phEntrySize < minEntry)
+			return B_BAD_DATA;
+		uint64 tableSize = (uint64)phEntrySize * phCount;
+		if (!r.Has(phOffset, tableSize))
+			return B_BAD_DATA;
+		end = max_c(end, phOffset + tableSize);
+		for (uint32 i = 0; i < phCount; i++) {
+			size_t h = phOffset + (uint64)i * phEntrySize;
+			uint32 type = r.U32(h);
+			if (type == 0)
+				continue;
+			uint64 offset = is64 ? r.U64(h + 8) : r.U32(h + 4);
+			uint64 fileSize = is64 ? r.U64(h + 32) : r.U32(h + 16);
+			uint64 align = is64 ? r.U64(h + 48) : r.U32(h + 28);
+			if (!r.Has(offset, fileSize))
+				return B_BAD_DATA;
+			end = max_c(end, offset + fileSize);
+			alignment = max_c(alignment, align);
+		}
+	}
+
+	if (shOffset != 0) {
+		uint64 minEntry = is64 ? 64 : 40;
+		if (shCount > 0 && shEntrySize < minEntry)
+			return B_BAD_DATA;
+		uint64 tableSize = (uint64)shEntrySize * shCount;
+		if (!r.Has(shOffset, tableSize))
+			return B_BAD_DATA;
+		end = max_c(end, shOffset + tableSize);
+		for (uint32 i = 0; i < shCount; i++) {
+			size_t h = shOffset + (uint64)i * shEntrySize;
+			uint32 type = r.U32(h + 4);
+			if (type == 0 || type == 8)
+				continue;
+			uint64 offset = is64 ? r.U64(h + 24) : r.U32(h + 16);
+			uint64 sectionSize = is64 ? r.U64(h + 32) : r.U32(h + 20);
+			if (!r.Has(offset, sectionSize))
+				return B_BAD_DATA;
+			end = max_c(end, offset + sectionSize);
+		}
+	}
+
+	if (is64)
+		alignment = kELF64Alignment;
+	else if (alignment > kMaxELF32Alignment)
+		return B_BAD_DATA;
+
+	*_elfEnd = end;
+	*_start = (end + alignment - 1) / alignment * alignment;
+	return B_OK;
+}
+
+
+status_t
+read_file(const char* path, std::vector<uint8>& out)
+{
+	int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0) {
+		if (errno == ENOENT)
+			return B_ENTRY_NOT_FOUND;
+		return B_PERMISSION_DENIED;
+	}
+	struct stat st;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		close(fd);
+		return B_BAD_TYPE;
+	}
+	try {
+		out.resize(st.st_size);
+	} catch (const std::bad_alloc&) {
+		close(fd);
+		return B_NO_MEMORY;
+	}
+	size_t done = 0;
+	while (done < out.size()) {
+		ssize_t n = read(fd, out.data() + done, out.size() - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		done += n;
+	}
+	close(fd);
+	out.resize(done);
+	return B_OK;
+}
+
+
+// Writes beside the target and renames, so a failure never leaves half a
+// file; keeps the target's mode (an executable stays executable).
+status_t
+write_file(const char* path, const std::vector<uint8>& head,
+	const std::vector<uint8>& tail)
+{
+	std::string temp = std::string(path) + ".tmpXXXXXX";
+	std::vector<char> name(temp.begin(), temp.end());
+	name.push_back('\0');
+	int fd = mkstemp(name.data());
+	if (fd < 0)
+		return B_PERMISSION_DENIED;
+
+	struct stat st;
+	mode_t mode = 0644;
+	if (stat(path, &st) == 0)
+		mode = st.st_mode & 07777;
+	else {
+		mode_t mask = umask(0);
+		umask(mask);
+		mode = 0666 & ~mask;
+	}
+
+	bool ok = fchmod(fd, mode) == 0;
+	const std::vector<uint8>* parts[2] = {&head, &tail};
+	for (int i = 0; i < 2 && ok; i++) {
+		size_t done = 0;
+		while (done < parts[i]->size()) {
+			ssize_t n = write(fd, parts[i]->data() + done,
+				parts[i]->size() - done);
+			if (n < 0 && errno == EINTR)
+				continue;
+			if (n <= 0) {
+				ok = false;
+				break;
+			}
+			done += n;
+		}
+	}
+	if (close(fd) != 0)
+		ok = false;
+	if (!ok || rename(name.data(), path) != 0) {
+		unlink(name.data());
+		return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
+} // namespace
+
+
+struct BResourcesPrivateData {
+	std::vector<ResourceItem> items;
+
+	~BResourcesPrivateData()
+	{
+		Clear();
+	}
+
+	void Clear()
+	{
+		for (ResourceItem& item : items)
+			free(item.loaded);
+		items.clear();
+	}
+
+	ResourceItem* Find(type_code type, int32 id)
+	{
+		for (ResourceItem& item : items) {
+			if (item.type == type && item.id == id)
+				return &item;
+		}
+		return NULL;
+	}
+
+	ResourceItem* Find(type_code type, const char* name)
+	{
+		if (name == NULL)
+			name = "";
+		for (ResourceItem& item : items) {
+			if (item.type == type && item.name == name)
+				return &item;
+		}
+		return NULL;
+	}
+};
+
+
+BResources::BResources()
+	:
+	fData(new BResourcesPrivateData),
+	fInitStatus(B_NO_INIT)
+{
+}
+
+
+BResources::BResources(const char* path, bool clobber)
+	:
+	fData(new BResourcesPrivateData),
+	fInitStatus(B_NO_INIT)
+{
+	SetTo(path, clobber);
+}
+
+
+BResources::~BResources()
+{
+	delete fData;
+}
+
+
+status_t
+BResources::SetTo(const char* path, bool clobber)
+{
+	Unset();
+	if (path == NULL)
+		return fInitStatus = B_BAD_VALUE;
+	if (clobber)
+		return fInitStatus = B_OK;
+
+	std::vector<uint8> file;
+	status_t status = read_file(path, file);
+	if (status != B_OK)
+		return fInitStatus = status;
+
+	status = _Parse(file.data(), file.size());
+	if (status != B_OK)
+		fData->Clear();
+	return fInitStatus = status;
+}
+
+
+void
+BResources::Unset()
+{
+	fData->Clear();
+	fInitStatus = B_NO_INIT;
+}
+
+
+status_t
+BResources::InitCheck() const
+{
+	return fInitStatus;
+}
+
+
+const void*
+BResources::LoadResource(type_code type, int32 id, size_t* _size)
+{
+	ResourceItem* item = fData->Find(type, id);
+	if (item == NULL)
+		return NULL;
+	if (item->loaded == NULL) {
+		// Even an empty resource gets its own block, so that a non-null
+		// pointer means "found".
+		item->loaded = malloc(item->data.size() + 1);
+		if (item->loaded == NULL)
+			return NULL;
+		if (!item->data.empty())
+			memcpy(item->loaded, item->data.data(), item->data.size());
+	}
+	if (_size != NULL)
+		*_size = item->data.size();
+	return item->loaded;
+}
+
+
+const void*
+BResources::LoadResource(type_code type, const char* name, size_t* _size)
+{
+	ResourceItem* item = fData->Find(type, name);
+	if (item == NULL)
+		return NULL;
+	return LoadResource(type, item->id, _size);
+}
+
+
+status_t
+BResources::RemoveResource(const void* resource)
+{
+	if (resource == NULL)
+		return B_BAD_VALUE;
+	for (ResourceItem& item : fData->items) {
+		if (item.loaded == resource) {
+			free(item.loaded);
+			item.loaded = NULL;
+			return B_OK;
+		}
+	}
+	return B_BAD_VALUE;
+}
+
+
+status_t
+BResources::RemoveResource(type_code type, int32 id)
+{
+	std::vector<ResourceItem>& items = fData->items;
+	for (size_t i = 0; i < items.size(); i++) {
+		if (items[i].type == type && items[i].id == id) {
+			free(items[i].loaded);
+			items.erase(items.begin() + i);
+			return B_OK;
+		}
+	}
+	return B_BAD_VALUE;
+}
+
+
+bool
+BResources::HasResource(type_code type, int32 id)
+{
+	return fData->Find(type, id) != NULL;
+}
+
+
+bool
+BResources::HasResource(type_code type, const char* name)
+{
+	return fData->Find(type, name) != NULL;
+}
+
+
+bool
+BResources::GetResourceInfo(int32 byIndex, type_code* typeFound,
+	int32* idFound, const char** nameFound, size_t* lengthFound)
+{
+	if (byIndex < 0 || (size_t)byIndex >= fData->items.size())
+		return false;
+	const ResourceItem& item = fData->items[byIndex];
+	if (typeFound != NULL)
+		*typeFound = item.type;
+	if (idFound != NULL)
+		*idFound = item.id;
+	if (nameFound != NULL)
+		*nameFound = item.name.c_str();
+	if (lengthFound != NULL)
+		*lengthFound = item.data.size();
+	return true;
+}
+
+
+bool
+BResources::GetResourceInfo(type_code byType, int32 andIndex, int32* idFound,
+	const char** nameFound, size_t* lengthFound)
+{
+	if (andIndex < 0)
+		return false;
+	for (const ResourceItem& item : fData->items) {
+		if (item.type != byType || andIndex-- > 0)
+			continue;
+		if (idFound != NULL)
+			*idFound = item.id;
+		if (nameFound != NULL)
+			*nameFound = item.name.c_str();
+		if (lengthFound != NULL)
+			*lengthFound = item.data.size();
+		return true;
+	}
+	return false;
+}
+
+
+int32
+BResources::CountResources() const
+{
+	return (int32)fData->items.size();
+}
+
+
+status_t
+BResources::AddResource(type_code type, int32 id, const void* data,
+	size_t length, const char* name)
+{
+	if (data == NULL && length > 0)
+		return B_BAD_VALUE;
+	if (fData->items.size() >= kMaxResourceCount && !HasResource(type, id))
+		return B_NO_MEMORY;
+
+	ResourceItem item;
+	item.type = type;
+	item.id = id;
+	item.loaded = NULL;
+	try {
+		if (name != NULL)
+			item.name = name;
+		if (length > 0) {
+			const uint8* bytes = (const uint8*)data;
+			item.data.assign(bytes, bytes + length);
+		}
+		RemoveResource(type, id);
+		fData->items.push_back(std::move(item));
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	if (fInitStatus == B_NO_INIT)
+		fInitStatus = B_OK;
+	return B_OK;
+}
+
+
+status_t
+BResources::Flatten(void** _buffer, size_t* _size) const
+{
+	if (_buffer == NULL || _size == NULL)
+		return B_BAD_VALUE;
+
+	const std::vector<ResourceItem>& items = fData->items;
+	uint32 count = items.size();
+	uint32 indexSize = index_section_size(count);
+	uint32 dataOffset = kIndexSectionOffset + indexSize + kUnknownSectionSize;
+
+	uint64 dataSize = 0;
+	for (const ResourceItem& item : items)
+		dataSize += item.data.size();
+	if (dataOffset + dataSize > 0xFFFFFFFF)
+		return B_BAD_VALUE;
+
+	std::vector<uint8> out;
+	try {
+		// admin area, pattern first
+		out.resize(dataOffset);
+		for (uint32 p = 0; p < dataOffset; p += 4)
+			put32(out, p, pattern_at(p));
+		put32(out, 0, kResourcesHeaderMagic);
+		put32(out, 4, count);
+		put32(out, 8, kIndexSectionOffset);
+		put32(out, 12, kIndexSectionOffset + indexSize);
+		for (uint32 p = 16; p < kResourcesHeaderSize; p += 4)
+			put32(out, p, 0);
+
+		// info table, built first for its size
+		std::vector<uint8> info;
+		for (size_t i = 0; i < items.size(); i++) {
+			const ResourceItem& item = items[i];
+			if (i == 0 || items[i - 1].type != item.type) {
+				if (i > 0)
+					info.insert(info.end(), 8, 0xFF);
+				append32(info, item.type);
+			}
+			append32(info, item.id);
+			append32(info, i + 1);
+			uint16 nameSize = item.name.empty()
+				? 0 : min_c(item.name.size(), (size_t)0xFFFE) + 1;
+			info.push_back(nameSize & 0xFF);
+			info.push_back(nameSize >> 8);
+			if (nameSize > 0) {
+				info.insert(info.end(), item.name.begin(),
+					item.name.begin() + (nameSize - 1));
+				info.push_back(0);
+			}
+		}
+		info.insert(info.end(), 8, 0xFF);
+		append32(info, info_table_checksum(info.data(), info.size()));
+		append32(info, 0);
+
+		uint32 infoOffset = dataOffset + dataSize;
+		put32(out, 68, kIndexSectionOffset);
+		put32(out, 72, indexSize);
+		put32(out, 80, kIndexSectionOffset + indexSize);
+		put32(out, 84, kUnknownSectionSize);
+		put32(out, 188, infoOffset);
+		put32(out, 192, info.size());
+
+		uint32 offset = dataOffset;
+		for (size_t i = 0; i < items.size(); i++) {
+			size_t entry = kIndexSectionOffset + kIndexHeaderSize
+				+ kIndexEntrySize * i;
+			put32(out, entry, offset);
+			put32(out, entry + 4, items[i].data.size());
+			put32(out, entry + 8, 0);
+			offset += items[i].data.size();
+		}
+
+		out.reserve(infoOffset + info.size());
+		for (const ResourceItem& item : items)
+			out.insert(out.end(), item.data.begin(), item.data.end());
+		out.insert(out.end(), info.begin(), info.end());
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+
+	void* buffer = malloc(out.size());
+	if (buffer == NULL)
+		return B_NO_MEMORY;
+	memcpy(buffer, out.data(), out.size());
+	*_buffer = buffer;
+	*_size = out.size();
+	return B_OK;
+}
+
+
+status_t
+BResources::WriteTo(const char* path)
+{
+	if (path == NULL)
+		return B_BAD_VALUE;
+	void* buffer;
+	size_t size;
+	status_t status = Flatten(&buffer, &size);
+	if (status != B_OK)
+		return status;
+	std::vector<uint8> head = {'R', 'S', 0, 0};
+	std::vector<uint8> container((uint8*)buffer, (uint8*)buffer + size);
+	free(buffer);
+	return write_file(path, head, container);
+}
+
+
+status_t
+BResources::AttachTo(const char* elfPath)
+{
+	if (elfPath == NULL)
+		return B_BAD_VALUE;
+	std::vector<uint8> file;
+	status_t status = read_file(elfPath, file);
+	if (status != B_OK)
+		return status;
+
+	uint64 elfEnd, start;
+	status = elf_container_offset(file.data(), file.size(), &elfEnd, &start);
+	if (status != B_OK)
+		return status;
+	if (file[5] != 1)
+		return B_BAD_TYPE;	// we write little-endian containers only
+
+	void* buffer;
+	size_t size;
+	status = Flatten(&buffer, &size);
+	if (status != B_OK)
+		return status;
+	// The gap up to the aligned start is zero, whatever it held before.
+	file.resize(elfEnd);
+	file.resize(start, 0);
+	std::vector<uint8> container((uint8*)buffer, (uint8*)buffer + size);
+	free(buffer);
+	return write_file(elfPath, file, container);
+}
+
+
+status_t
+BResources::_Parse(const uint8* file, size_t size)
+{
+	size_t start;
+	bool bigEndian = false;
+	if (size >= 4 && memcmp(file, "\x7F" "ELF", 4) == 0) {
+		uint64 elfEnd, containerStart;
+		status_t status = elf_container_offset(file, size, &elfEnd,
+			&containerStart);
+		if (status != B_OK)
+			return status;
+		if (containerStart >= size)
+			return B_OK;
+		start = containerStart;
+		bigEndian = file[5] == 2;
+	} else if (size >= 2 && file[0] == 'R' && file[1] == 'S') {
+		start = 4;
+	} else if (size >= kPPCHeaderSize && memcmp(file, "Joy!resf", 8) == 0) {
+		start = kPPCHeaderSize;
+		bigEndian = true;
+	} else
+		return B_BAD_TYPE;
+
+	const uint8* data = file + start;
+	size_t dataSize = size >= start ? size - start : 0;
+	Reader r(data, dataSize, bigEndian);
+	if (!r.Has(0, kResourcesHeaderSize))
+		return B_BAD_DATA;
+
+	uint32 magic = r.U32(0);
+	if (magic != kResourcesHeaderMagic) {
+		r.fBigEndian = !r.fBigEndian;
+		if (r.U32(0) != kResourcesHeaderMagic)
+			return B_BAD_DATA;
+	}
+
+	uint32 count = r.U32(4);
+	if (count > kMaxResourceCount || r.U32(8) != kIndexSectionOffset)
+		return B_BAD_DATA;
+	uint32 indexSize = index_section_size(count);
+	uint32 adminSize = kIndexSectionOffset + indexSize;
+	if (r.U32(12) != adminSize
+		|| !r.Has(0, (uint64)adminSize + kUnknownSectionSize))
+		return B_BAD_DATA;
+
+	if (r.U32(68) != kIndexSectionOffset || r.U32(72) != indexSize
+		|| r.U32(80) != adminSize || r.U32(84) != kUnknownSectionSize)
+		return B_BAD_DATA;
+	uint32 infoOffset = r.U32(188);
+	uint32 infoSize = r.U32(192);
+	if (!r.Has(infoOffset, infoSize))
+		return B_BAD_DATA;
+
+	// Index entries, up to the pattern or the end of the index section.
+	struct Entry {
+		uint32 offset;
+		uint32 size;
+		bool hasInfo;
+	};
+	std::vector<Entry> entries;
+	for (uint32 p = kIndexSectionOffset + kIndexHeaderSize;
+			p + kIndexEntrySize <= adminSize; p += kIndexEntrySize) {
+		uint32 offset = r.U32(p);
+		uint32 length = r.U32(p + 4);
+		uint32 zero = r.U32(p + 8);
+		if (offset == pattern_at(p) && length == pattern_at(p + 4)
+			&& zero == pattern_at(p + 8))
+			break;
+		if (!r.Has(offset, length)) {
+			if (entries.size() < count)
+				return B_BAD_DATA;
+			break;
+		}
+		entries.push_back({offset, length, false});
+	}
+
+	// Info table, with its checksum when the end record is there.
+	const uint8* info = data + infoOffset;
+	size_t infoEnd = infoSize;
+	if (infoSize >= 8 && r.U32(infoOffset + infoSize - 4) == 0) {
+		infoEnd = infoSize - 8;
+		if (r.U32(infoOffset + infoEnd) != info_table_checksum(info, infoEnd))
+			return B_BAD_DATA;
+	}
+
+	struct Info {
+		type_code type;
+		int32 id;
+		std::string name;
+		uint32 index;
+	};
+	std::vector<Info> infos;
+	Reader ir(info, infoEnd, r.fBigEndian);
+	size_t p = 0;
+	while (p < infoEnd) {
+		if (ir.Has(p, 8) && is_separator(info + p)) {
+			p += 8;
+			continue;
+		}
+		if (!ir.Has(p, 4))
+			return B_BAD_DATA;
+		type_code type = ir.U32(p);
+		p += 4;
+		do {
+			if (!ir.Has(p, 10))
+				return B_BAD_DATA;
+			int32 id = (int32)ir.U32(p);
+			uint32 index = ir.U32(p + 4);
+			uint16 nameSize = ir.U16(p + 8);
+			p += 10;
+			if (!ir.Has(p, nameSize))
+				return B_BAD_DATA;
+			const char* name = (const char*)info + p;
+			size_t nameLength = strnlen(name, nameSize);
+			p += nameSize;
+			if (index < 1 || index > entries.size())
+				continue;
+			if (entries[index - 1].hasInfo)
+				return B_BAD_DATA;
+			entries[index - 1].hasInfo = true;
+			infos.push_back({type, id, std::string(name, nameLength), index});
+		} while (p < infoEnd && !(ir.Has(p, 8) && is_separator(info + p)));
+	}
+
+	// Resources in index order; entries without an info are dropped.
+	std::vector<const Info*> byIndex(entries.size(), NULL);
+	for (const Info& i : infos)
+		byIndex[i.index - 1] = &i;
+	std::vector<ResourceItem>& items = fData->items;
+	for (size_t i = 0; i < entries.size(); i++) {
+		if (byIndex[i] == NULL)
+			continue;
+		ResourceItem item;
+		item.type = byIndex[i]->type;
+		item.id = byIndex[i]->id;
+		item.name = byIndex[i]->name;
+		item.loaded = NULL;
+		item.data.assign(data + entries[i].offset,
+			data + entries[i].offset + entries[i].size);
+		if (r.fBigEndian)
+			swap_data(item.type, item.data);
+		items.push_back(std::move(item));
+	}
+	return B_OK;
+}
