@@ -1,0 +1,348 @@
+// xres: builds resource files and attaches resources to executables, or
+// lists the resources of files.
+//
+//	xres -l <file>...
+//	xres [-o <output>] [-x|-d TYPE[:ID]] [-a TYPE:ID[:NAME] (<file>|-s <string>)]
+//		[<input>]... [--] ...
+//
+// Commands run left to right. An output that is an ELF executable keeps its
+// executable part and gets the new set in place of its old resources; any
+// other output becomes a resource file. Nothing is written unless every
+// command succeeds.
+
+#include <Resources.h>
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+
+static const off_t kMaxAddedFileSize = 100 * 1024 * 1024;
+
+
+static void
+usage()
+{
+	fprintf(stderr,
+		"usage: xres -l <file> ...\n"
+		"       xres <command> ...\n"
+		"commands:\n"
+		"  <input file>                 add every resource of the file\n"
+		"  -a <type>:<id>[:<name>] <file>\n"
+		"  -a <type>:<id>[:<name>] -s <string>\n"
+		"                               add one resource\n"
+		"  -o <file>                    write to this file "
+			"(first: xres.output.rsrc)\n"
+		"  -x <type>[:<id>]             only take resources that match\n"
+		"  -d <type>[:<id>]             leave out resources that match\n"
+		"  --                           every later argument is a file\n");
+	exit(1);
+}
+
+
+struct Filter {
+	bool		set = false;
+	type_code	type = 0;
+	bool		anyID = true;
+	int32		id = 0;
+
+	bool Matches(type_code t, int32 i) const
+	{
+		return type == t && (anyID || id == i);
+	}
+};
+
+
+static bool
+parse_type(const std::string& text, type_code* type)
+{
+	if (text.size() != 4)
+		return false;
+	*type = (uint8)text[0] << 24 | (uint8)text[1] << 16 | (uint8)text[2] << 8
+		| (uint8)text[3];
+	return true;
+}
+
+
+static bool
+parse_id(const std::string& text, int32* id)
+{
+	if (text.empty())
+		return false;
+	errno = 0;
+	char* end;
+	long long value = strtoll(text.c_str(), &end, 10);
+	if (*end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+		return false;
+	*id = (int32)value;
+	return true;
+}
+
+
+// TYPE[:ID] for the filters, TYPE:ID[:NAME] for -a.
+static bool
+parse_spec(const char* arg, bool forAdd, type_code* type, bool* hasID,
+	int32* id, std::string* name, bool* hasName)
+{
+	std::string text(arg);
+	size_t first = text.find(':');
+	if (!parse_type(text.substr(0, first), type))
+		return false;
+	*hasID = first != std::string::npos;
+	*hasName = false;
+	if (!*hasID)
+		return !forAdd;
+	size_t second = text.find(':', first + 1);
+	if (!parse_id(text.substr(first + 1, second == std::string::npos
+			? std::string::npos : second - first - 1), id))
+		return false;
+	if (second != std::string::npos) {
+		if (!forAdd)
+			return false;
+		*name = text.substr(second + 1);
+		*hasName = true;
+	}
+	return true;
+}
+
+
+struct Output {
+	std::string					path;
+	std::unique_ptr<BResources>	resources;
+};
+
+
+static bool
+accepted(const Filter& include, const Filter& exclude, type_code type,
+	int32 id)
+{
+	if (include.set && !include.Matches(type, id))
+		return false;
+	if (exclude.set && exclude.Matches(type, id))
+		return false;
+	return true;
+}
+
+
+static bool
+is_elf(const char* path)
+{
+	FILE* file = fopen(path, "rb");
+	if (file == NULL)
+		return false;
+	char magic[4];
+	bool elf = fread(magic, 1, 4, file) == 4
+		&& memcmp(magic, "\x7F" "ELF", 4) == 0;
+	fclose(file);
+	return elf;
+}
+
+
+static const char*
+status_text(status_t status)
+{
+	switch (status) {
+		case B_ENTRY_NOT_FOUND:
+			return "no such file";
+		case B_BAD_DATA:
+			return "damaged resource data or ELF headers";
+		case B_BAD_TYPE:
+			return "not a little-endian ELF file";
+		case B_PERMISSION_DENIED:
+			return "permission denied";
+		case B_NO_MEMORY:
+			return "out of memory";
+		default:
+			return "cannot write the file";
+	}
+}
+
+
+static const char*
+name_or_none(const char* name)
+{
+	return name[0] != '\0' ? name : "(no name)";
+}
+
+
+static int
+list(int argc, char** argv)
+{
+	if (argc < 3)
+		usage();
+	for (int i = 2; i < argc; i++) {
+		BResources resources;
+		status_t status = resources.SetTo(argv[i]);
+		if (status != B_OK) {
+			if (status == B_BAD_TYPE)
+				fprintf(stderr, "xres: %s is not a resource file.\n",
+					argv[i]);
+			else
+				fprintf(stderr, "xres: %s: %s\n", argv[i],
+					status_text(status));
+			return 1;
+		}
+		printf("\n%s resources:\n\n", argv[i]);
+		printf("%-6s%11s%11s  %s\n", "type", "ID", "size", "name");
+		printf("------ ---------- ----------  "
+			"--------------------------------\n");
+		type_code type;
+		int32 id;
+		const char* name;
+		size_t size;
+		for (int32 index = 0;
+				resources.GetResourceInfo(index, &type, &id, &name, &size);
+				index++) {
+			char code[5] = {(char)(type >> 24), (char)(type >> 16),
+				(char)(type >> 8), (char)type, '\0'};
+			printf("'%s'%11d%11zu  %s\n", code, (int)id, size,
+				name_or_none(name));
+		}
+	}
+	return 0;
+}
+
+
+int
+main(int argc, char** argv)
+{
+	if (argc < 2)
+		usage();
+	if (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)
+		usage();
+	if (strcmp(argv[1], "-l") == 0)
+		return list(argc, argv);
+
+	std::vector<Output> outputs;
+	std::string outputPath = "xres.output.rsrc";
+	Filter include, exclude;
+	bool noMoreOptions = false;
+
+	auto current = [&]() -> BResources& {
+		for (Output& output : outputs) {
+			if (output.path == outputPath)
+				return *output.resources;
+		}
+		outputs.push_back({outputPath, std::make_unique<BResources>()});
+		return *outputs.back().resources;
+	};
+
+	for (int i = 1; i < argc; i++) {
+		const char* arg = argv[i];
+		if (!noMoreOptions && arg[0] == '-') {
+			if (strcmp(arg, "--") == 0) {
+				noMoreOptions = true;
+				continue;
+			}
+			if (strlen(arg) != 2 || i + 1 >= argc)
+				usage();
+			char option = arg[1];
+			const char* value = argv[++i];
+			if (option == 'o') {
+				outputPath = value;
+			} else if (option == 'x' || option == 'd') {
+				Filter& filter = option == 'x' ? include : exclude;
+				bool hasID, hasName;
+				std::string name;
+				if (!parse_spec(value, false, &filter.type, &hasID,
+						&filter.id, &name, &hasName))
+					usage();
+				filter.set = true;
+				filter.anyID = !hasID;
+			} else if (option == 'a') {
+				type_code type;
+				bool hasID, hasName;
+				int32 id;
+				std::string name;
+				if (!parse_spec(value, true, &type, &hasID, &id, &name,
+						&hasName) || i + 1 >= argc)
+					usage();
+				std::string data;
+				const char* source = argv[++i];
+				if (strcmp(source, "-s") == 0) {
+					if (i + 1 >= argc)
+						usage();
+					data.assign(argv[++i]);
+					data.push_back('\0');
+				} else {
+					struct stat st;
+					FILE* file = fopen(source, "rb");
+					if (file == NULL || fstat(fileno(file), &st) != 0) {
+						fprintf(stderr, "xres: cannot open %s\n", source);
+						if (file != NULL)
+							fclose(file);
+						return 1;
+					}
+					if (st.st_size > kMaxAddedFileSize) {
+						fprintf(stderr, "xres: %s is larger than 100 MB\n",
+							source);
+						fclose(file);
+						return 1;
+					}
+					data.resize(st.st_size);
+					size_t got = fread(&data[0], 1, data.size(), file);
+					fclose(file);
+					if (got != data.size()) {
+						fprintf(stderr, "xres: cannot read %s\n", source);
+						return 1;
+					}
+				}
+				if (!accepted(include, exclude, type, id))
+					continue;
+				if (current().AddResource(type, id, data.data(), data.size(),
+						hasName ? name.c_str() : NULL) != B_OK) {
+					fprintf(stderr, "xres: cannot add a resource from %s\n",
+						source);
+					return 1;
+				}
+			} else
+				usage();
+			continue;
+		}
+
+		BResources input;
+		status_t status = input.SetTo(arg);
+		if (status != B_OK) {
+			if (status == B_BAD_TYPE)
+				fprintf(stderr, "xres: %s is not a resource file.\n", arg);
+			else
+				fprintf(stderr, "xres: %s: %s\n", arg, status_text(status));
+			return 1;
+		}
+		BResources& output = current();
+		type_code type;
+		int32 id;
+		const char* name;
+		size_t size;
+		for (int32 index = 0;
+				input.GetResourceInfo(index, &type, &id, &name, &size);
+				index++) {
+			if (!accepted(include, exclude, type, id))
+				continue;
+			const void* data = input.LoadResource(type, id, &size);
+			if (data == NULL
+				|| output.AddResource(type, id, data, size,
+					name[0] != '\0' ? name : NULL) != B_OK) {
+				fprintf(stderr, "xres: cannot copy a resource of %s\n", arg);
+				return 1;
+			}
+		}
+	}
+
+	for (Output& output : outputs) {
+		const char* path = output.path.c_str();
+		status_t status = is_elf(path) ? output.resources->AttachTo(path)
+			: output.resources->WriteTo(path);
+		if (status != B_OK) {
+			fprintf(stderr, "xres: %s: %s\n", path, status_text(status));
+			return 1;
+		}
+	}
+	return 0;
+}
