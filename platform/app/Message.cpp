@@ -1,0 +1,1259 @@
+#include "Message.h"
+
+#include <String.h>
+
+#include <string.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+
+// The flattened layouts are little-endian. Values are assembled byte by
+// byte so the code does not depend on the host's order or alignment.
+
+namespace {
+
+const uint32 kNativeMagic = '1FMH';
+const uint32 kR5Magic = 'FOB1';
+const uint32 kDanoMagic = 'FOB2';
+
+const size_t kHeaderSize = 68;
+const size_t kFieldHeaderSize = 24;
+const int32 kHashTableSize = 5;
+
+const uint32 kMessageFlagValid = 0x0001;
+const uint16 kFieldFlagValid = 0x0001;
+const uint16 kFieldFlagFixedSize = 0x0002;
+
+// Deeper nesting than this is taken as damage, not as data.
+const int32 kMaxNesting = 64;
+
+
+struct Field {
+	std::string				name;
+	type_code				type;
+	bool					fixedSize;
+	std::vector<std::string> items;
+	int32					next;
+
+	size_t DataSize() const
+	{
+		size_t size = 0;
+		for (const std::string& item : items)
+			size += item.size() + (fixedSize ? 0 : 4);
+		return size;
+	}
+};
+
+
+inline uint32
+read32(const uint8* p)
+{
+	return (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16
+		| (uint32)p[3] << 24;
+}
+
+
+inline uint16
+read16(const uint8* p)
+{
+	return (uint16)(p[0] | p[1] << 8);
+}
+
+
+inline void
+write32(uint8*& p, uint32 value)
+{
+	p[0] = (uint8)value;
+	p[1] = (uint8)(value >> 8);
+	p[2] = (uint8)(value >> 16);
+	p[3] = (uint8)(value >> 24);
+	p += 4;
+}
+
+
+inline void
+write16(uint8*& p, uint16 value)
+{
+	p[0] = (uint8)value;
+	p[1] = (uint8)(value >> 8);
+	p += 2;
+}
+
+
+uint32
+hash_name(const char* name)
+{
+	uint32 hash = 0;
+	for (; *name != '\0'; name++) {
+		hash = (hash << 7) ^ (hash >> 24);
+		// The platform's char is signed: bytes >= 0x80 are sign-extended.
+		hash ^= (uint32)(int32)(signed char)*name;
+	}
+	hash ^= hash << 12;
+	return hash;
+}
+
+
+// A cursor over a bounded byte range. Every read checks what is left, so a
+// lying size or count runs into the end instead of past it.
+class Reader {
+public:
+	Reader(const uint8* data, size_t size)
+		:
+		fData(data),
+		fSize(size),
+		fPosition(0)
+	{
+	}
+
+	size_t Remaining() const { return fSize - fPosition; }
+	size_t Position() const { return fPosition; }
+
+	bool Read8(uint8& value)
+	{
+		if (Remaining() < 1)
+			return false;
+		value = fData[fPosition++];
+		return true;
+	}
+
+	bool Read32(uint32& value)
+	{
+		if (Remaining() < 4)
+			return false;
+		value = read32(fData + fPosition);
+		fPosition += 4;
+		return true;
+	}
+
+	bool ReadBytes(size_t count, const uint8*& bytes)
+	{
+		if (Remaining() < count)
+			return false;
+		bytes = fData + fPosition;
+		fPosition += count;
+		return true;
+	}
+
+private:
+	const uint8*			fData;
+	size_t					fSize;
+	size_t					fPosition;
+};
+
+} // namespace
+
+
+struct BMessagePrivateData {
+	std::vector<Field>		fields;
+	int32					hashTable[kHashTableSize];
+
+	BMessagePrivateData()
+	{
+		for (int32 i = 0; i < kHashTableSize; i++)
+			hashTable[i] = -1;
+	}
+
+	int32 IndexOf(const char* name) const
+	{
+		int32 index = hashTable[hash_name(name) % kHashTableSize];
+		while (index >= 0) {
+			const Field& field = fields[(size_t)index];
+			if (field.name == name)
+				return index;
+			index = field.next;
+		}
+		return -1;
+	}
+
+	// Appends a field at the end of its bucket's chain, as the platform does.
+	Field& AppendField(const std::string& name, type_code type,
+		bool fixedSize)
+	{
+		int32 index = (int32)fields.size();
+		fields.push_back(Field{name, type, fixedSize, {}, -1});
+		int32* slot = &hashTable[hash_name(name.c_str()) % kHashTableSize];
+		while (*slot >= 0)
+			slot = &fields[(size_t)*slot].next;
+		*slot = index;
+		return fields.back();
+	}
+
+	void RemoveField(int32 index)
+	{
+		int32 next = fields[(size_t)index].next;
+		for (int32& slot : hashTable) {
+			if (slot == index)
+				slot = next;
+		}
+		for (Field& field : fields) {
+			if (field.next == index)
+				field.next = next;
+		}
+		fields.erase(fields.begin() + index);
+		for (int32& slot : hashTable) {
+			if (slot > index)
+				slot--;
+		}
+		for (Field& field : fields) {
+			if (field.next > index)
+				field.next--;
+		}
+	}
+};
+
+
+namespace {
+
+status_t unflatten_any(BMessagePrivateData& data, uint32& what,
+	const uint8* buffer, size_t size, bool exactSize, int32 depth);
+
+
+// Nested messages are kept flattened but checked when read, so that a
+// damaged child fails the whole message, not a later lookup.
+status_t
+validate_nested(const Field& field, int32 depth)
+{
+	if (field.type != B_MESSAGE_TYPE)
+		return B_OK;
+	for (const std::string& item : field.items) {
+		BMessagePrivateData nested;
+		uint32 what;
+		status_t status = unflatten_any(nested, what,
+			(const uint8*)item.data(), item.size(), true, depth + 1);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
+
+status_t
+unflatten_native(BMessagePrivateData& data, uint32& what,
+	const uint8* buffer, size_t size, bool exactSize, int32 depth)
+{
+	if (size < kHeaderSize)
+		return B_BAD_DATA;
+
+	uint32 flags = read32(buffer + 8);
+	if ((flags & kMessageFlagValid) == 0)
+		return B_BAD_VALUE;
+
+	uint32 dataSize = read32(buffer + 36);
+	uint32 fieldCount = read32(buffer + 40);
+	if (read32(buffer + 44) != (uint32)kHashTableSize)
+		return B_BAD_DATA;
+
+	// Checked before anything is allocated for the fields.
+	uint64 total = kHeaderSize + (uint64)fieldCount * kFieldHeaderSize
+		+ dataSize;
+	if (total > size || (exactSize && total != size))
+		return B_BAD_DATA;
+
+	for (int32 i = 0; i < kHashTableSize; i++) {
+		int32 index = (int32)read32(buffer + 48 + 4 * i);
+		if (index < -1 || (int64)index >= (int64)fieldCount)
+			return B_BAD_VALUE;
+		data.hashTable[i] = index;
+	}
+
+	const uint8* dataArea = buffer + kHeaderSize
+		+ (size_t)fieldCount * kFieldHeaderSize;
+	data.fields.reserve(fieldCount);
+	for (uint32 i = 0; i < fieldCount; i++) {
+		const uint8* header = buffer + kHeaderSize + i * kFieldHeaderSize;
+		uint16 fieldFlags = read16(header);
+		uint16 nameLength = read16(header + 2);
+		type_code type = read32(header + 4);
+		uint32 count = read32(header + 8);
+		uint32 fieldSize = read32(header + 12);
+		uint32 offset = read32(header + 16);
+		int32 next = (int32)read32(header + 20);
+
+		if (next < -1 || (int64)next >= (int64)fieldCount)
+			return B_BAD_VALUE;
+		if ((uint64)offset + nameLength + fieldSize > dataSize)
+			return B_BAD_VALUE;
+		const uint8* name = dataArea + offset;
+		if (nameLength == 0 || name[nameLength - 1] != '\0')
+			return B_BAD_DATA;
+		if (count == 0)
+			return B_BAD_DATA;
+
+		Field field{std::string((const char*)name, nameLength - 1u), type,
+			(fieldFlags & kFieldFlagFixedSize) != 0, {}, next};
+		Reader items(name + nameLength, fieldSize);
+		if (field.fixedSize) {
+			if (fieldSize % count != 0 || fieldSize / count == 0)
+				return B_BAD_DATA;
+			size_t itemSize = fieldSize / count;
+			field.items.reserve(count);
+			for (uint32 j = 0; j < count; j++) {
+				const uint8* bytes;
+				items.ReadBytes(itemSize, bytes);
+				field.items.emplace_back((const char*)bytes, itemSize);
+			}
+		} else {
+			// Each item takes at least its length word.
+			if (count > fieldSize / 4)
+				return B_BAD_DATA;
+			field.items.reserve(count);
+			for (uint32 j = 0; j < count; j++) {
+				uint32 itemSize;
+				const uint8* bytes;
+				if (!items.Read32(itemSize) || !items.ReadBytes(itemSize, bytes))
+					return B_BAD_DATA;
+				field.items.emplace_back((const char*)bytes, itemSize);
+			}
+			if (items.Remaining() != 0)
+				return B_BAD_DATA;
+		}
+
+		status_t status = validate_nested(field, depth);
+		if (status != B_OK)
+			return status;
+		data.fields.push_back(std::move(field));
+	}
+
+	// Every lookup walks the chains: they must reach each field exactly
+	// once, or a lookup could loop or a field would be lost.
+	std::vector<bool> reached(fieldCount, false);
+	for (int32 bucket = 0; bucket < kHashTableSize; bucket++) {
+		for (int32 index = data.hashTable[bucket]; index >= 0;
+				index = data.fields[(size_t)index].next) {
+			if (reached[(size_t)index])
+				return B_BAD_DATA;
+			reached[(size_t)index] = true;
+		}
+	}
+	for (bool fieldReached : reached) {
+		if (!fieldReached)
+			return B_BAD_DATA;
+	}
+
+	what = read32(buffer + 4);
+	return B_OK;
+}
+
+
+inline uint32
+big_endian_sum(const uint8* bytes, size_t length)
+{
+	uint32 sum = 0;
+	size_t i = 0;
+	for (; i + 4 <= length; i += 4) {
+		sum += (uint32)bytes[i] << 24 | (uint32)bytes[i + 1] << 16
+			| (uint32)bytes[i + 2] << 8 | bytes[i + 3];
+	}
+	uint32 rest = 0;
+	for (; i < length; i++)
+		rest = rest << 8 | bytes[i];
+	return sum + rest;
+}
+
+
+// The BeOS R5 layout: a short header, then self-describing fields ended by
+// a zero byte.
+status_t
+unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
+	size_t size, bool exactSize, int32 depth)
+{
+	enum {
+		kR5Valid = 0x01,
+		kR5TargetFollows = 0x02,
+		kR5ReplyFollows = 0x04,
+
+		kR5FieldValid = 0x01,
+		kR5FieldMini = 0x02,
+		kR5FieldFixedSize = 0x04,
+		kR5FieldSingleItem = 0x08
+	};
+
+	Reader header(buffer, size);
+	uint32 magic, checksum, totalSize, messageWhat;
+	uint8 flags;
+	if (!header.Read32(magic) || !header.Read32(checksum)
+		|| !header.Read32(totalSize))
+		return B_BAD_DATA;
+	if (totalSize > size || (exactSize && totalSize != size))
+		return B_BAD_DATA;
+
+	Reader reader(buffer, totalSize);
+	const uint8* skipped;
+	if (!reader.ReadBytes(12, skipped) || !reader.Read32(messageWhat)
+		|| !reader.Read8(flags))
+		return B_BAD_DATA;
+	if ((flags & kR5Valid) == 0)
+		return B_BAD_VALUE;
+	if ((flags & kR5TargetFollows) != 0 && !reader.ReadBytes(4, skipped))
+		return B_BAD_DATA;
+	if ((flags & kR5ReplyFollows) != 0 && !reader.ReadBytes(16, skipped))
+		return B_BAD_DATA;
+	if (big_endian_sum(buffer + 8, reader.Position() - 8) != checksum)
+		return B_BAD_DATA;
+
+	while (true) {
+		uint8 fieldFlags;
+		if (!reader.Read8(fieldFlags))
+			return B_BAD_DATA;
+		if (fieldFlags == 0)
+			break;
+		if ((fieldFlags & kR5FieldValid) == 0)
+			return B_BAD_DATA;
+
+		bool mini = (fieldFlags & kR5FieldMini) != 0;
+		type_code type;
+		uint32 count = 1;
+		uint32 fieldSize;
+		uint8 small;
+		if (!reader.Read32(type))
+			return B_BAD_DATA;
+		if ((fieldFlags & kR5FieldSingleItem) == 0) {
+			if (mini) {
+				if (!reader.Read8(small))
+					return B_BAD_DATA;
+				count = small;
+			} else if (!reader.Read32(count))
+				return B_BAD_DATA;
+		}
+		if (mini) {
+			if (!reader.Read8(small))
+				return B_BAD_DATA;
+			fieldSize = small;
+		} else if (!reader.Read32(fieldSize))
+			return B_BAD_DATA;
+
+		uint8 nameLength;
+		const uint8* name;
+		const uint8* bytes;
+		if (!reader.Read8(nameLength) || !reader.ReadBytes(nameLength, name)
+			|| !reader.ReadBytes(fieldSize, bytes))
+			return B_BAD_DATA;
+		if (count == 0 || (int32)count < 0 || (int32)fieldSize < 0)
+			return B_BAD_DATA;
+
+		Field field{std::string((const char*)name, nameLength), type,
+			(fieldFlags & kR5FieldFixedSize) != 0, {}, -1};
+		if (field.fixedSize) {
+			if (fieldSize % count != 0 || fieldSize / count == 0)
+				return B_BAD_DATA;
+			size_t itemSize = fieldSize / count;
+			field.items.reserve(count);
+			for (uint32 j = 0; j < count; j++) {
+				field.items.emplace_back(
+					(const char*)bytes + j * itemSize, itemSize);
+			}
+		} else {
+			if (count > fieldSize / 4)
+				return B_BAD_DATA;
+			field.items.reserve(count);
+			Reader items(bytes, fieldSize);
+			for (uint32 j = 0; j < count; j++) {
+				uint32 itemSize;
+				const uint8* item;
+				if (!items.Read32(itemSize) || (int32)itemSize < 0
+					|| !items.ReadBytes(itemSize, item))
+					return B_BAD_DATA;
+				field.items.emplace_back((const char*)item, itemSize);
+				// Length word and bytes are padded to a multiple of 8.
+				size_t padding = (8 - (4 + itemSize) % 8) % 8;
+				items.ReadBytes(min_c(padding, items.Remaining()), item);
+			}
+			if (items.Remaining() != 0)
+				return B_BAD_DATA;
+		}
+
+		status_t status = validate_nested(field, depth);
+		if (status != B_OK)
+			return status;
+		Field& added = data.AppendField(field.name, field.type,
+			field.fixedSize);
+		added.items.swap(field.items);
+	}
+
+	// The zero byte ends the message exactly where its size says.
+	if (reader.Remaining() != 0)
+		return B_BAD_DATA;
+
+	what = messageWhat;
+	return B_OK;
+}
+
+
+status_t
+unflatten_dano(BMessagePrivateData&, uint32&, const uint8*, size_t, bool,
+	int32)
+{
+	return B_BAD_VALUE;
+}
+
+
+status_t
+unflatten_any(BMessagePrivateData& data, uint32& what, const uint8* buffer,
+	size_t size, bool exactSize, int32 depth)
+{
+	if (depth > kMaxNesting)
+		return B_BAD_DATA;
+	if (size < 4)
+		return B_BAD_DATA;
+
+	switch (read32(buffer)) {
+		case kNativeMagic:
+			return unflatten_native(data, what, buffer, size, exactSize,
+				depth);
+		case kR5Magic:
+			return unflatten_r5(data, what, buffer, size, exactSize, depth);
+		case kDanoMagic:
+			return unflatten_dano(data, what, buffer, size, exactSize, depth);
+		default:
+			return B_BAD_VALUE;
+	}
+}
+
+} // namespace
+
+
+// #pragma mark - BMessage
+
+
+BMessage::BMessage()
+	:
+	what(0),
+	fData(new BMessagePrivateData)
+{
+}
+
+
+BMessage::BMessage(uint32 what)
+	:
+	what(what),
+	fData(new BMessagePrivateData)
+{
+}
+
+
+BMessage::BMessage(const BMessage& other)
+	:
+	what(other.what),
+	fData(new BMessagePrivateData(*other.fData))
+{
+}
+
+
+BMessage::~BMessage()
+{
+	delete fData;
+}
+
+
+BMessage&
+BMessage::operator=(const BMessage& other)
+{
+	if (this != &other) {
+		BMessagePrivateData* data = new BMessagePrivateData(*other.fData);
+		delete fData;
+		fData = data;
+		what = other.what;
+	}
+	return *this;
+}
+
+
+status_t
+BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
+	type_code* typeFound, int32* countFound) const
+{
+	if (index < 0)
+		return B_BAD_INDEX;
+
+	int32 matches = 0;
+	for (Field& field : fData->fields) {
+		if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
+			continue;
+		if (matches++ != index)
+			continue;
+		if (nameFound != NULL)
+			*nameFound = const_cast<char*>(field.name.c_str());
+		if (typeFound != NULL)
+			*typeFound = field.type;
+		if (countFound != NULL)
+			*countFound = (int32)field.items.size();
+		return B_OK;
+	}
+	return matches == 0 ? B_BAD_TYPE : B_BAD_INDEX;
+}
+
+
+status_t
+BMessage::GetInfo(const char* name, type_code* typeFound,
+	int32* countFound) const
+{
+	return GetInfo(name, typeFound, countFound, NULL);
+}
+
+
+status_t
+BMessage::GetInfo(const char* name, type_code* typeFound,
+	bool* fixedSize) const
+{
+	return GetInfo(name, typeFound, NULL, fixedSize);
+}
+
+
+status_t
+BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound,
+	bool* fixedSize) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	int32 index = fData->IndexOf(name);
+	if (index < 0)
+		return B_NAME_NOT_FOUND;
+
+	const Field& field = fData->fields[(size_t)index];
+	if (typeFound != NULL)
+		*typeFound = field.type;
+	if (countFound != NULL)
+		*countFound = (int32)field.items.size();
+	if (fixedSize != NULL)
+		*fixedSize = field.fixedSize;
+	return B_OK;
+}
+
+
+int32
+BMessage::CountNames(type_code type) const
+{
+	int32 count = 0;
+	for (const Field& field : fData->fields) {
+		if (type == B_ANY_TYPE || field.type == type)
+			count++;
+	}
+	return count;
+}
+
+
+bool
+BMessage::IsEmpty() const
+{
+	return fData->fields.empty();
+}
+
+
+status_t
+BMessage::MakeEmpty()
+{
+	BMessagePrivateData* data = new BMessagePrivateData;
+	delete fData;
+	fData = data;
+	return B_OK;
+}
+
+
+bool
+BMessage::HasSameData(const BMessage& other) const
+{
+	if (this == &other)
+		return true;
+	if (fData->fields.size() != other.fData->fields.size())
+		return false;
+
+	for (const Field& field : fData->fields) {
+		int32 index = other.fData->IndexOf(field.name.c_str());
+		if (index < 0)
+			return false;
+		const Field& otherField = other.fData->fields[(size_t)index];
+		if (otherField.type != field.type
+			|| otherField.items.size() != field.items.size())
+			return false;
+		for (size_t i = 0; i < field.items.size(); i++) {
+			if (field.type != B_MESSAGE_TYPE) {
+				if (field.items[i] != otherField.items[i])
+					return false;
+				continue;
+			}
+			BMessage a, b;
+			if (a.Unflatten(field.items[i].data(), field.items[i].size())
+					!= B_OK
+				|| b.Unflatten(otherField.items[i].data(),
+					otherField.items[i].size()) != B_OK
+				|| a.what != b.what || !a.HasSameData(b))
+				return false;
+		}
+	}
+	return true;
+}
+
+
+ssize_t
+BMessage::FlattenedSize() const
+{
+	size_t size = kHeaderSize;
+	for (const Field& field : fData->fields)
+		size += kFieldHeaderSize + field.name.size() + 1 + field.DataSize();
+	return (ssize_t)size;
+}
+
+
+status_t
+BMessage::Flatten(char* buffer, ssize_t size) const
+{
+	if (buffer == NULL || size < FlattenedSize())
+		return B_BAD_VALUE;
+
+	const std::vector<Field>& fields = fData->fields;
+	size_t dataSize = (size_t)FlattenedSize() - kHeaderSize
+		- fields.size() * kFieldHeaderSize;
+
+	uint8* out = (uint8*)buffer;
+	write32(out, kNativeMagic);
+	write32(out, what);
+	write32(out, kMessageFlagValid);
+	for (int32 i = 0; i < 6; i++)
+		write32(out, (uint32)-1);
+	write32(out, (uint32)dataSize);
+	write32(out, (uint32)fields.size());
+	write32(out, (uint32)kHashTableSize);
+	for (int32 slot : fData->hashTable)
+		write32(out, (uint32)slot);
+
+	uint32 offset = 0;
+	for (const Field& field : fields) {
+		uint32 nameLength = (uint32)field.name.size() + 1;
+		uint32 fieldSize = (uint32)field.DataSize();
+		write16(out, kFieldFlagValid
+			| (field.fixedSize ? kFieldFlagFixedSize : 0));
+		write16(out, (uint16)nameLength);
+		write32(out, field.type);
+		write32(out, (uint32)field.items.size());
+		write32(out, fieldSize);
+		write32(out, offset);
+		write32(out, (uint32)field.next);
+		offset += nameLength + fieldSize;
+	}
+
+	for (const Field& field : fields) {
+		memcpy(out, field.name.c_str(), field.name.size() + 1);
+		out += field.name.size() + 1;
+		for (const std::string& item : field.items) {
+			if (!field.fixedSize)
+				write32(out, (uint32)item.size());
+			memcpy(out, item.data(), item.size());
+			out += item.size();
+		}
+	}
+	return B_OK;
+}
+
+
+status_t
+BMessage::Unflatten(const char* flatBuffer)
+{
+	if (flatBuffer == NULL)
+		return B_BAD_VALUE;
+
+	// Without a bound, trust the size the header states, and read no
+	// further than that.
+	const uint8* buffer = (const uint8*)flatBuffer;
+	uint64 size;
+	switch (read32(buffer)) {
+		case kNativeMagic:
+			size = kHeaderSize + (uint64)read32(buffer + 40) * kFieldHeaderSize
+				+ read32(buffer + 36);
+			break;
+		case kR5Magic:
+			size = read32(buffer + 8);
+			break;
+		case kDanoMagic:
+			size = read32(buffer + 4);
+			break;
+		default:
+			MakeEmpty();
+			what = 0;
+			return B_BAD_VALUE;
+	}
+	return Unflatten(flatBuffer, (ssize_t)size);
+}
+
+
+status_t
+BMessage::Unflatten(const char* flatBuffer, ssize_t size)
+{
+	status_t status = B_BAD_VALUE;
+	BMessagePrivateData* data = NULL;
+	uint32 newWhat = 0;
+	if (flatBuffer != NULL && size >= 0) {
+		try {
+			data = new BMessagePrivateData;
+			status = unflatten_any(*data, newWhat, (const uint8*)flatBuffer,
+				(size_t)size, false, 0);
+		} catch (const std::bad_alloc&) {
+			status = B_NO_MEMORY;
+		}
+	}
+
+	// A failed read leaves the message empty, never half-filled.
+	if (status != B_OK) {
+		delete data;
+		MakeEmpty();
+		what = 0;
+		return status;
+	}
+	delete fData;
+	fData = data;
+	what = newWhat;
+	return B_OK;
+}
+
+
+status_t
+BMessage::AddData(const char* name, type_code type, const void* data,
+	ssize_t numBytes, bool isFixedSize, int32 /*count*/)
+{
+	if (name == NULL || numBytes < 0 || (data == NULL && numBytes > 0)
+		|| type == B_ANY_TYPE)
+		return B_BAD_VALUE;
+	// The name length is stored in 16 bits, item sizes in 32.
+	size_t nameLength = strlen(name) + 1;
+	if (nameLength > 0xffff || (uint64)numBytes > 0x7fffffff)
+		return B_BAD_VALUE;
+
+	try {
+		int32 index = fData->IndexOf(name);
+		Field* field;
+		if (index >= 0) {
+			field = &fData->fields[(size_t)index];
+			if (field->type != type)
+				return B_BAD_TYPE;
+			if (field->fixedSize
+				&& (size_t)numBytes != field->items.front().size())
+				return B_BAD_VALUE;
+			if (field->DataSize() + (size_t)numBytes + 4 > 0x7fffffff)
+				return B_BAD_VALUE;
+		} else {
+			if (isFixedSize && numBytes == 0)
+				return B_BAD_VALUE;
+			field = &fData->AppendField(name, type, isFixedSize);
+		}
+		field->items.emplace_back((const char*)data, (size_t)numBytes);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
+
+
+status_t
+BMessage::AddBool(const char* name, bool value)
+{
+	uint8 byte = value ? 1 : 0;
+	return AddData(name, B_BOOL_TYPE, &byte, 1);
+}
+
+
+status_t
+BMessage::AddInt8(const char* name, int8 value)
+{
+	return AddData(name, B_INT8_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddUInt8(const char* name, uint8 value)
+{
+	return AddData(name, B_UINT8_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddInt16(const char* name, int16 value)
+{
+	return AddData(name, B_INT16_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddUInt16(const char* name, uint16 value)
+{
+	return AddData(name, B_UINT16_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddInt32(const char* name, int32 value)
+{
+	return AddData(name, B_INT32_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddUInt32(const char* name, uint32 value)
+{
+	return AddData(name, B_UINT32_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddInt64(const char* name, int64 value)
+{
+	return AddData(name, B_INT64_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddUInt64(const char* name, uint64 value)
+{
+	return AddData(name, B_UINT64_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddFloat(const char* name, float value)
+{
+	return AddData(name, B_FLOAT_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddDouble(const char* name, double value)
+{
+	return AddData(name, B_DOUBLE_TYPE, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::AddString(const char* name, const char* string)
+{
+	if (string == NULL)
+		return B_BAD_VALUE;
+	return AddData(name, B_STRING_TYPE, string, (ssize_t)strlen(string) + 1,
+		false);
+}
+
+
+status_t
+BMessage::AddString(const char* name, const BString& string)
+{
+	return AddData(name, B_STRING_TYPE, string.String(), string.Length() + 1,
+		false);
+}
+
+
+status_t
+BMessage::AddMessage(const char* name, const BMessage* message)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	try {
+		std::vector<char> buffer((size_t)message->FlattenedSize());
+		status_t status = message->Flatten(buffer.data(),
+			(ssize_t)buffer.size());
+		if (status != B_OK)
+			return status;
+		return AddData(name, B_MESSAGE_TYPE, buffer.data(),
+			(ssize_t)buffer.size(), false);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+}
+
+
+status_t
+BMessage::RemoveData(const char* name, int32 index)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	int32 fieldIndex = fData->IndexOf(name);
+	if (fieldIndex < 0)
+		return B_NAME_NOT_FOUND;
+	Field& field = fData->fields[(size_t)fieldIndex];
+	if (index < 0 || (size_t)index >= field.items.size())
+		return B_BAD_INDEX;
+
+	field.items.erase(field.items.begin() + index);
+	if (field.items.empty())
+		fData->RemoveField(fieldIndex);
+	return B_OK;
+}
+
+
+status_t
+BMessage::RemoveName(const char* name)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	int32 fieldIndex = fData->IndexOf(name);
+	if (fieldIndex < 0)
+		return B_NAME_NOT_FOUND;
+	fData->RemoveField(fieldIndex);
+	return B_OK;
+}
+
+
+status_t
+BMessage::FindData(const char* name, type_code type, int32 index,
+	const void** data, ssize_t* numBytes) const
+{
+	if (name == NULL || data == NULL)
+		return B_BAD_VALUE;
+	int32 fieldIndex = fData->IndexOf(name);
+	if (fieldIndex < 0)
+		return B_NAME_NOT_FOUND;
+	const Field& field = fData->fields[(size_t)fieldIndex];
+	if (type != B_ANY_TYPE && field.type != type)
+		return B_BAD_TYPE;
+	if (index < 0 || (size_t)index >= field.items.size())
+		return B_BAD_INDEX;
+
+	const std::string& item = field.items[(size_t)index];
+	*data = item.data();
+	if (numBytes != NULL)
+		*numBytes = (ssize_t)item.size();
+	return B_OK;
+}
+
+
+status_t
+BMessage::FindData(const char* name, type_code type, const void** data,
+	ssize_t* numBytes) const
+{
+	return FindData(name, type, 0, data, numBytes);
+}
+
+
+namespace {
+
+// Copies a fixed-size value out, refusing items of the wrong size that a
+// damaged message could carry.
+template<typename T>
+status_t
+find_value(const BMessage& message, const char* name, type_code type,
+	int32 index, T* value)
+{
+	if (value == NULL)
+		return B_BAD_VALUE;
+	const void* data;
+	ssize_t size;
+	status_t status = message.FindData(name, type, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	if (size != (ssize_t)sizeof(T))
+		return B_BAD_DATA;
+	memcpy(value, data, sizeof(T));
+	return B_OK;
+}
+
+} // namespace
+
+
+status_t
+BMessage::FindBool(const char* name, bool* value) const
+{
+	return FindBool(name, 0, value);
+}
+
+
+status_t
+BMessage::FindBool(const char* name, int32 index, bool* value) const
+{
+	if (value == NULL)
+		return B_BAD_VALUE;
+	uint8 byte;
+	status_t status = find_value(*this, name, B_BOOL_TYPE, index, &byte);
+	if (status == B_OK)
+		*value = byte != 0;
+	return status;
+}
+
+
+#define DEFINE_FIND(function, ctype, typeCode) \
+	status_t \
+	BMessage::function(const char* name, ctype* value) const \
+	{ \
+		return find_value(*this, name, typeCode, 0, value); \
+	} \
+	\
+	status_t \
+	BMessage::function(const char* name, int32 index, ctype* value) const \
+	{ \
+		return find_value(*this, name, typeCode, index, value); \
+	}
+
+DEFINE_FIND(FindInt8, int8, B_INT8_TYPE)
+DEFINE_FIND(FindUInt8, uint8, B_UINT8_TYPE)
+DEFINE_FIND(FindInt16, int16, B_INT16_TYPE)
+DEFINE_FIND(FindUInt16, uint16, B_UINT16_TYPE)
+DEFINE_FIND(FindInt32, int32, B_INT32_TYPE)
+DEFINE_FIND(FindUInt32, uint32, B_UINT32_TYPE)
+DEFINE_FIND(FindInt64, int64, B_INT64_TYPE)
+DEFINE_FIND(FindUInt64, uint64, B_UINT64_TYPE)
+DEFINE_FIND(FindFloat, float, B_FLOAT_TYPE)
+DEFINE_FIND(FindDouble, double, B_DOUBLE_TYPE)
+
+#undef DEFINE_FIND
+
+
+status_t
+BMessage::FindString(const char* name, const char** string) const
+{
+	return FindString(name, 0, string);
+}
+
+
+status_t
+BMessage::FindString(const char* name, int32 index,
+	const char** string) const
+{
+	if (string == NULL)
+		return B_BAD_VALUE;
+	const void* data;
+	ssize_t size;
+	status_t status = FindData(name, B_STRING_TYPE, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	// Callers treat the result as a C string: it must end inside the item.
+	if (size < 1 || ((const char*)data)[size - 1] != '\0')
+		return B_BAD_DATA;
+	*string = (const char*)data;
+	return B_OK;
+}
+
+
+status_t
+BMessage::FindString(const char* name, BString* string) const
+{
+	return FindString(name, 0, string);
+}
+
+
+status_t
+BMessage::FindString(const char* name, int32 index, BString* string) const
+{
+	if (string == NULL)
+		return B_BAD_VALUE;
+	const char* text;
+	status_t status = FindString(name, index, &text);
+	if (status != B_OK)
+		return status;
+	string->SetTo(text);
+	return B_OK;
+}
+
+
+status_t
+BMessage::FindMessage(const char* name, BMessage* message) const
+{
+	return FindMessage(name, 0, message);
+}
+
+
+status_t
+BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	const void* data;
+	ssize_t size;
+	status_t status = FindData(name, B_MESSAGE_TYPE, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	// Unflatten builds the new contents before dropping the old ones, so
+	// finding a message into its own parent is safe.
+	return message->Unflatten((const char*)data, size);
+}
+
+
+status_t
+BMessage::ReplaceData(const char* name, type_code type, int32 index,
+	const void* data, ssize_t numBytes)
+{
+	if (name == NULL || numBytes < 0 || (data == NULL && numBytes > 0)
+		|| (uint64)numBytes > 0x7fffffff)
+		return B_BAD_VALUE;
+	int32 fieldIndex = fData->IndexOf(name);
+	if (fieldIndex < 0)
+		return B_NAME_NOT_FOUND;
+	Field& field = fData->fields[(size_t)fieldIndex];
+	if (type != B_ANY_TYPE && field.type != type)
+		return B_BAD_TYPE;
+	if (index < 0 || (size_t)index >= field.items.size())
+		return B_BAD_INDEX;
+	std::string& item = field.items[(size_t)index];
+	if (field.fixedSize && (size_t)numBytes != item.size())
+		return B_BAD_VALUE;
+
+	try {
+		item.assign((const char*)data, (size_t)numBytes);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
+
+
+status_t
+BMessage::ReplaceBool(const char* name, bool value)
+{
+	uint8 byte = value ? 1 : 0;
+	return ReplaceData(name, B_BOOL_TYPE, 0, &byte, 1);
+}
+
+
+status_t
+BMessage::ReplaceInt32(const char* name, int32 value)
+{
+	return ReplaceData(name, B_INT32_TYPE, 0, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::ReplaceFloat(const char* name, float value)
+{
+	return ReplaceData(name, B_FLOAT_TYPE, 0, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::ReplaceDouble(const char* name, double value)
+{
+	return ReplaceData(name, B_DOUBLE_TYPE, 0, &value, sizeof(value));
+}
+
+
+status_t
+BMessage::ReplaceString(const char* name, const char* string)
+{
+	if (string == NULL)
+		return B_BAD_VALUE;
+	return ReplaceData(name, B_STRING_TYPE, 0, string,
+		(ssize_t)strlen(string) + 1);
+}
+
+
+status_t
+BMessage::ReplaceMessage(const char* name, const BMessage* message)
+{
+	if (message == NULL)
+		return B_BAD_VALUE;
+	try {
+		std::vector<char> buffer((size_t)message->FlattenedSize());
+		status_t status = message->Flatten(buffer.data(),
+			(ssize_t)buffer.size());
+		if (status != B_OK)
+			return status;
+		return ReplaceData(name, B_MESSAGE_TYPE, 0, buffer.data(),
+			(ssize_t)buffer.size());
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+}
+
+
+bool
+BMessage::HasData(const char* name, type_code type, int32 index) const
+{
+	const void* data;
+	return FindData(name, type, index, &data, NULL) == B_OK;
+}
