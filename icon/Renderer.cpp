@@ -1,0 +1,665 @@
+#include "icon/Renderer.h"
+
+#include <agg_conv_contour.h>
+#include <agg_conv_curve.h>
+#include <agg_conv_shorten_path.h>
+#include <agg_conv_stroke.h>
+#include <agg_conv_transform.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_trans_affine.h>
+#include <agg_trans_perspective.h>
+
+#include <math.h>
+
+namespace icon {
+
+namespace {
+
+typedef agg::pixfmt_bgra32_pre PixelFormat;
+typedef agg::renderer_base<PixelFormat> BaseRenderer;
+// Clipping in double precision: coordinates far outside the bitmap never
+// reach the rasterizer's fixed-point cells.
+typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
+
+// Far beyond any bitmap, but small enough that the clipper's products stay
+// finite.
+const double kMaxCoordinate = 1e12;
+// Bounds for the flattening precision: below it a curve collapses to its
+// chord anyway, above it a degenerate matrix would ask for millions of
+// points. Widths get the same treatment for round joins.
+const double kMinApproximation = 0.01;
+const double kMaxApproximation = 4096;
+const double kMaxWidth = 1e4;
+
+
+agg::trans_affine
+ToAgg(const Matrix& m)
+{
+	return agg::trans_affine(m.sx, m.shy, m.shx, m.sy, m.tx, m.ty);
+}
+
+
+double
+ScaleOf(const agg::trans_affine& m)
+{
+	double scale = sqrt(fabs(m.determinant()));
+	return isfinite(scale) ? scale : 1.0;
+}
+
+
+double
+ClampApproximation(double scale)
+{
+	if (!(scale >= kMinApproximation))
+		return kMinApproximation;
+	return scale > kMaxApproximation ? kMaxApproximation : scale;
+}
+
+
+bool
+MatrixIsFinite(const agg::trans_affine& m)
+{
+	return isfinite(m.sx) && isfinite(m.shy) && isfinite(m.shx)
+		&& isfinite(m.sy) && isfinite(m.tx) && isfinite(m.ty);
+}
+
+
+bool
+MatrixIsFinite(const agg::trans_perspective& m)
+{
+	return isfinite(m.sx) && isfinite(m.shy) && isfinite(m.w0)
+		&& isfinite(m.shx) && isfinite(m.sy) && isfinite(m.w1)
+		&& isfinite(m.tx) && isfinite(m.ty) && isfinite(m.w2);
+}
+
+
+agg::line_join_e
+ToAgg(LineJoin join)
+{
+	switch (join) {
+		case JOIN_MITER_REVERT:
+			return agg::miter_join_revert;
+		case JOIN_ROUND:
+			return agg::round_join;
+		case JOIN_BEVEL:
+			return agg::bevel_join;
+		case JOIN_MITER_ROUND:
+			return agg::miter_join_round;
+		case JOIN_MITER:
+		default:
+			return agg::miter_join;
+	}
+}
+
+
+agg::line_cap_e
+ToAgg(LineCap cap)
+{
+	switch (cap) {
+		case CAP_SQUARE:
+			return agg::square_cap;
+		case CAP_ROUND:
+			return agg::round_cap;
+		case CAP_BUTT:
+		default:
+			return agg::butt_cap;
+	}
+}
+
+
+agg::inner_join_e
+ToAgg(InnerJoin join)
+{
+	switch (join) {
+		case INNER_BEVEL:
+			return agg::inner_bevel;
+		case INNER_JAG:
+			return agg::inner_jag;
+		case INNER_ROUND:
+			return agg::inner_round;
+		case INNER_MITER:
+		default:
+			return agg::inner_miter;
+	}
+}
+
+
+double
+SaneLimit(double value, double fallback)
+{
+	return isfinite(value) ? value : fallback;
+}
+
+
+// A segment is straight when both of its handles sit on its end points.
+void
+AddSegment(agg::path_storage& path, const Vertex& from, const Vertex& to)
+{
+	if (from.out == from.point && to.in == to.point)
+		path.line_to(to.point.x, to.point.y);
+	else {
+		path.curve4(from.out.x, from.out.y, to.in.x, to.in.y, to.point.x,
+			to.point.y);
+	}
+}
+
+
+void
+BuildOutline(const Icon& icon, const Shape& shape, agg::path_storage& path)
+{
+	for (int32 index : shape.pathIndices) {
+		if (index < 0 || (size_t)index >= icon.paths.size())
+			continue;
+		const Path& source = icon.paths[index];
+		const std::vector<Vertex>& vertices = source.vertices;
+		if (vertices.empty())
+			continue;
+		path.move_to(vertices[0].point.x, vertices[0].point.y);
+		for (size_t i = 1; i < vertices.size(); i++)
+			AddSegment(path, vertices[i - 1], vertices[i]);
+		if (source.closed) {
+			AddSegment(path, vertices.back(), vertices[0]);
+			path.close_polygon();
+		}
+	}
+}
+
+
+// Runs one transformer over the flattened outline in `path` into the empty
+// `result`. Returns false when its numbers make no drawable sense.
+bool
+ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
+	agg::path_storage& result, double approximation)
+{
+	switch (transformer.kind) {
+		case TRANSFORMER_AFFINE:
+		{
+			agg::trans_affine matrix = ToAgg(transformer.matrix);
+			if (!MatrixIsFinite(matrix))
+				return false;
+			agg::conv_transform<agg::path_storage> moved(path, matrix);
+			result.concat_path(moved);
+			break;
+		}
+		case TRANSFORMER_PERSPECTIVE:
+		{
+			agg::trans_perspective matrix(transformer.perspective);
+			if (!MatrixIsFinite(matrix))
+				return false;
+			agg::conv_transform<agg::path_storage, agg::trans_perspective>
+				moved(path, matrix);
+			result.concat_path(moved);
+			break;
+		}
+		case TRANSFORMER_CONTOUR:
+		{
+			double width = transformer.width;
+			if (!isfinite(width) || fabs(width) > kMaxWidth)
+				return false;
+			agg::conv_contour<agg::path_storage> contour(path);
+			contour.auto_detect_orientation(true);
+			contour.width(width);
+			contour.line_join(ToAgg(transformer.lineJoin));
+			contour.inner_join(ToAgg(transformer.innerJoin));
+			contour.miter_limit(SaneLimit(transformer.miterLimit, 4.0));
+			contour.inner_miter_limit(
+				SaneLimit(transformer.innerMiterLimit, 1.01));
+			contour.approximation_scale(approximation);
+			result.concat_path(contour);
+			break;
+		}
+		case TRANSFORMER_STROKE:
+		{
+			double width = transformer.width;
+			double shorten = transformer.shorten;
+			if (!isfinite(width) || fabs(width) > kMaxWidth
+				|| !isfinite(shorten))
+				return false;
+			agg::conv_shorten_path<agg::path_storage> shortened(path);
+			shortened.shorten(shorten > 0 ? shorten : 0);
+			agg::conv_stroke<agg::conv_shorten_path<agg::path_storage> >
+				stroke(shortened);
+			stroke.width(width);
+			stroke.line_cap(ToAgg(transformer.lineCap));
+			stroke.line_join(ToAgg(transformer.lineJoin));
+			stroke.inner_join(ToAgg(transformer.innerJoin));
+			stroke.miter_limit(SaneLimit(transformer.miterLimit, 4.0));
+			stroke.inner_miter_limit(
+				SaneLimit(transformer.innerMiterLimit, 1.01));
+			stroke.approximation_scale(approximation);
+			result.concat_path(stroke);
+			break;
+		}
+		default:
+			result.concat_path(path);
+			break;
+	}
+	return true;
+}
+
+
+// Feeds the outline, mapped to pixels, to the rasterizer. Returns false (and
+// leaves the rasterizer empty) when a vertex is not a finite number.
+template<class VertexSource>
+bool
+AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
+	bool hinting, Rasterizer& rasterizer)
+{
+	source.rewind(0);
+	double x;
+	double y;
+	unsigned command;
+	while (!agg::is_stop(command = source.vertex(&x, &y))) {
+		if (agg::is_vertex(command)) {
+			toPixels.transform(&x, &y);
+			if (!isfinite(x) || !isfinite(y)) {
+				rasterizer.reset();
+				return false;
+			}
+			if (hinting) {
+				x = floor(x + 0.5);
+				y = floor(y + 0.5);
+			}
+			x = x < -kMaxCoordinate ? -kMaxCoordinate
+				: x > kMaxCoordinate ? kMaxCoordinate : x;
+			y = y < -kMaxCoordinate ? -kMaxCoordinate
+				: y > kMaxCoordinate ? kMaxCoordinate : y;
+			if (agg::is_move_to(command))
+				rasterizer.move_to_d(x, y);
+			else
+				rasterizer.line_to_d(x, y);
+		} else if (agg::is_end_poly(command) && agg::is_closed(command))
+			rasterizer.close_polygon();
+	}
+	return true;
+}
+
+
+// Colour ramp index for a point in gradient space; 0 ... 255.
+template<GradientKind kKind>
+inline int
+RampIndex(double x, double y)
+{
+	double value;
+	switch (kKind) {
+		case GRADIENT_LINEAR:
+			value = (x + 64) * 2;
+			break;
+		case GRADIENT_CIRCULAR:
+			value = sqrt(x * x + y * y) * 4;
+			break;
+		case GRADIENT_DIAMOND:
+			value = fmax(fabs(x), fabs(y)) * 4;
+			break;
+		case GRADIENT_CONIC:
+			value = fabs(atan2(y, x)) / M_PI * 256;
+			break;
+		case GRADIENT_XY:
+			value = fabs(x) * fabs(y) / 16;
+			break;
+		case GRADIENT_SQRT_XY:
+		default:
+			value = sqrt(fabs(x) * fabs(y)) * 4;
+			break;
+	}
+	if (!(value > 0))
+		return 0;
+	return value >= 255 ? 255 : (int)value;
+}
+
+
+// A span generator that looks every pixel centre up in gradient space.
+// Written here rather than taken from AGG's span_gradient because that one
+// works in int and overflows for the far-off points a steep gradient
+// matrix produces.
+template<class Transform>
+class GradientSpan {
+public:
+	GradientSpan(const Transform& toGradient, GradientKind kind,
+		const agg::rgba8* ramp)
+		:
+		fToGradient(toGradient),
+		fKind(kind),
+		fRamp(ramp)
+	{
+	}
+
+	void prepare() {}
+
+	void generate(agg::rgba8* span, int x, int y, unsigned length)
+	{
+		switch (fKind) {
+			case GRADIENT_LINEAR:
+				_Generate<GRADIENT_LINEAR>(span, x, y, length);
+				break;
+			case GRADIENT_CIRCULAR:
+				_Generate<GRADIENT_CIRCULAR>(span, x, y, length);
+				break;
+			case GRADIENT_DIAMOND:
+				_Generate<GRADIENT_DIAMOND>(span, x, y, length);
+				break;
+			case GRADIENT_CONIC:
+				_Generate<GRADIENT_CONIC>(span, x, y, length);
+				break;
+			case GRADIENT_XY:
+				_Generate<GRADIENT_XY>(span, x, y, length);
+				break;
+			case GRADIENT_SQRT_XY:
+			default:
+				_Generate<GRADIENT_SQRT_XY>(span, x, y, length);
+				break;
+		}
+	}
+
+private:
+	template<GradientKind kKind>
+	void _Generate(agg::rgba8* span, int x, int y, unsigned length)
+	{
+		for (unsigned i = 0; i < length; i++) {
+			double gx = x + i + 0.5;
+			double gy = y + 0.5;
+			fToGradient.transform(&gx, &gy);
+			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
+		}
+	}
+
+	Transform			fToGradient;
+	GradientKind		fKind;
+	const agg::rgba8*	fRamp;
+};
+
+
+template<class Transform>
+void
+PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
+	const Transform& toGradient, GradientKind kind, const agg::rgba8* ramp)
+{
+	agg::scanline_u8 scanline;
+	agg::span_allocator<agg::rgba8> allocator;
+	GradientSpan<Transform> span(toGradient, kind, ramp);
+	agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+}
+
+
+void
+PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
+	BaseRenderer& base, double scale)
+{
+	if (!IsShapeVisible(shape, scale))
+		return;
+	if (shape.styleIndex < 0 || (size_t)shape.styleIndex >= icon.styles.size())
+		return;
+	const Style& style = icon.styles[shape.styleIndex];
+
+	agg::trans_affine toPixels = ToAgg(shape.transformation);
+	toPixels *= agg::trans_affine_scaling(scale);
+	if (!MatrixIsFinite(toPixels))
+		return;
+
+	// Curves are flattened before the transformers, so their precision has
+	// to anticipate every scaling that follows.
+	double approximation = ScaleOf(toPixels);
+	for (const Transformer& transformer : shape.transformers) {
+		if (transformer.kind == TRANSFORMER_AFFINE)
+			approximation *= ScaleOf(ToAgg(transformer.matrix));
+	}
+	approximation = ClampApproximation(approximation);
+
+	agg::path_storage outline;
+	BuildOutline(icon, shape, outline);
+	if (outline.total_vertices() == 0)
+		return;
+
+	rasterizer.reset();
+	agg::conv_curve<agg::path_storage> curves(outline);
+	curves.approximation_scale(approximation);
+	if (shape.transformers.empty()) {
+		if (!AddToRasterizer(curves, toPixels, shape.hinting, rasterizer))
+			return;
+	} else {
+		agg::path_storage stages[2];
+		stages[0].concat_path(curves);
+		int current = 0;
+		for (const Transformer& transformer : shape.transformers) {
+			agg::path_storage& next = stages[1 - current];
+			next.remove_all();
+			if (!ApplyTransformer(transformer, stages[current], next,
+					approximation))
+				return;
+			current = 1 - current;
+		}
+		if (!AddToRasterizer(stages[current], toPixels, shape.hinting,
+				rasterizer))
+			return;
+	}
+
+	if (!style.hasGradient) {
+		if (style.color.alpha == 0)
+			return;
+		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
+			style.color.alpha);
+		color.premultiply();
+		agg::scanline_u8 scanline;
+		agg::render_scanlines_aa_solid(rasterizer, scanline, base, color);
+		return;
+	}
+
+	const Gradient& gradient = style.gradient;
+	Color straight[256];
+	BuildGradientRamp(gradient, straight);
+	agg::rgba8 ramp[256];
+	for (int i = 0; i < 256; i++) {
+		ramp[i] = agg::rgba8(straight[i].red, straight[i].green,
+			straight[i].blue, straight[i].alpha);
+		ramp[i].premultiply();
+	}
+
+	// Gradient space to pixels: the gradient matrix, then (when it inherits)
+	// the shape's perspective transformers and matrix, then the scale.
+	// Affine transformers move the outline only.
+	agg::trans_affine gradientToShape = ToAgg(gradient.matrix);
+	bool perspective = false;
+	agg::trans_perspective projective(gradientToShape);
+	if (gradient.inheritTransformation) {
+		for (const Transformer& transformer : shape.transformers) {
+			if (transformer.kind != TRANSFORMER_PERSPECTIVE)
+				continue;
+			projective.multiply(
+				agg::trans_perspective(transformer.perspective));
+			perspective = true;
+		}
+	}
+	agg::trans_affine afterwards = agg::trans_affine_scaling(scale);
+	if (gradient.inheritTransformation)
+		afterwards.premultiply(ToAgg(shape.transformation));
+
+	if (perspective) {
+		projective.multiply(afterwards);
+		if (!MatrixIsFinite(projective) || !projective.invert()
+			|| !MatrixIsFinite(projective))
+			return;
+		PaintGradient(rasterizer, base, projective, gradient.kind, ramp);
+	} else {
+		agg::trans_affine toGradient = gradientToShape;
+		toGradient *= afterwards;
+		double determinant = toGradient.determinant();
+		if (!isfinite(determinant) || determinant == 0)
+			return;
+		toGradient.invert();
+		if (!MatrixIsFinite(toGradient))
+			return;
+		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp);
+	}
+}
+
+
+uint8
+Mix(uint8 earlier, uint8 later, double weight)
+{
+	return (uint8)floor(earlier * weight + later * (1 - weight) + 0.5);
+}
+
+} // namespace
+
+
+bool
+IsShapeVisible(const Shape& shape, double scale)
+{
+	return scale >= shape.minVisibilityScale
+		&& (scale <= shape.maxVisibilityScale
+			|| shape.maxVisibilityScale >= 4.0f);
+}
+
+
+void
+BuildGradientRamp(const Gradient& gradient, Color ramp[256])
+{
+	const std::vector<ColorStop>& stops = gradient.stops;
+	if (stops.empty()) {
+		for (int i = 0; i < 256; i++)
+			ramp[i] = Color{0, 0, 0, 0};
+		return;
+	}
+
+	std::vector<int> positions(stops.size());
+	for (size_t k = 0; k < stops.size(); k++) {
+		double offset = stops[k].offset;
+		if (!(offset > 0))
+			offset = 0;
+		else if (offset > 1)
+			offset = 1;
+		// The first stop is placed on a 256-step scale, the rest on 255.
+		positions[k] = (int)lround((k == 0 ? 256 : 255) * offset);
+	}
+
+	for (int i = 0; i < 256 && i < positions[0]; i++)
+		ramp[i] = stops[0].color;
+	bool smooth = gradient.interpolation == INTERPOLATION_SMOOTH;
+	for (size_t k = 0; k + 1 < stops.size(); k++) {
+		int from = positions[k];
+		int to = positions[k + 1];
+		const Color& a = stops[k].color;
+		const Color& b = stops[k + 1].color;
+		for (int i = from < 0 ? 0 : from; i < to && i < 256; i++) {
+			double u = (double)(i - from) / (to - from);
+			double weight;
+			if (!smooth)
+				weight = 1 - u;
+			else if (u < 0.5)
+				weight = 1 - 2 * u * u;
+			else
+				weight = 2 * (1 - u) * (1 - u);
+			ramp[i] = Color{Mix(a.red, b.red, weight),
+				Mix(a.green, b.green, weight), Mix(a.blue, b.blue, weight),
+				Mix(a.alpha, b.alpha, weight)};
+		}
+	}
+	for (int i = positions.back() < 0 ? 0 : positions.back(); i < 256; i++)
+		ramp[i] = stops.back().color;
+}
+
+
+Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
+	bool hasAlpha)
+	:
+	fBits(bits),
+	fWidth(width),
+	fHeight(height),
+	fBytesPerRow(bytesPerRow),
+	fHasAlpha(hasAlpha)
+{
+}
+
+
+status_t
+Renderer::InitCheck() const
+{
+	if (fBits == nullptr || fWidth <= 0 || fHeight <= 0
+		|| fBytesPerRow / 4 < fWidth)
+		return B_BAD_VALUE;
+	return B_OK;
+}
+
+
+status_t
+Renderer::Render(const Icon& icon)
+{
+	status_t status = InitCheck();
+	if (status != B_OK)
+		return status;
+
+	_Premultiply();
+
+	agg::rendering_buffer buffer(fBits, fWidth, fHeight, fBytesPerRow);
+	PixelFormat pixels(buffer);
+	BaseRenderer base(pixels);
+	Rasterizer rasterizer;
+	rasterizer.clip_box(0, 0, fWidth, fHeight);
+
+	for (const Shape& shape : icon.shapes)
+		PaintShape(icon, shape, rasterizer, base, Scale());
+
+	_Demultiply();
+	return B_OK;
+}
+
+
+// Without alpha the buffer is an opaque background; with it, straight
+// colours become premultiplied for blending (a fully transparent pixel
+// keeps no colour).
+void
+Renderer::_Premultiply()
+{
+	for (int32 y = 0; y < fHeight; y++) {
+		uint8* pixel = fBits + (size_t)y * fBytesPerRow;
+		for (int32 x = 0; x < fWidth; x++, pixel += 4) {
+			if (!fHasAlpha) {
+				pixel[3] = 255;
+				continue;
+			}
+			uint8 alpha = pixel[3];
+			if (alpha == 255)
+				continue;
+			for (int i = 0; i < 3; i++)
+				pixel[i] = (pixel[i] * alpha + 127) / 255;
+		}
+	}
+}
+
+
+void
+Renderer::_Demultiply()
+{
+	if (!fHasAlpha)
+		return;
+	for (int32 y = 0; y < fHeight; y++) {
+		uint8* pixel = fBits + (size_t)y * fBytesPerRow;
+		for (int32 x = 0; x < fWidth; x++, pixel += 4) {
+			uint32 alpha = pixel[3];
+			if (alpha == 255 || alpha == 0)
+				continue;
+			for (int i = 0; i < 3; i++) {
+				uint32 value = (pixel[i] * 255 + alpha / 2) / alpha;
+				pixel[i] = value > 255 ? 255 : (uint8)value;
+			}
+		}
+	}
+}
+
+
+status_t
+RenderIcon(const Icon& icon, uint8* bits, int32 width, int32 height,
+	int32 bytesPerRow, bool hasAlpha)
+{
+	Renderer renderer(bits, width, height, bytesPerRow, hasAlpha);
+	return renderer.Render(icon);
+}
+
+} // namespace icon

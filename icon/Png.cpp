@@ -1,0 +1,153 @@
+#include "icon/Png.h"
+
+#include <png.h>
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace icon {
+
+namespace {
+
+// libpng reports errors by longjmp; everything that must be released is
+// owned outside the setjmp scope.
+struct FileCloser {
+	FILE*	file = nullptr;
+	~FileCloser() { if (file != nullptr) fclose(file); }
+};
+
+} // namespace
+
+
+status_t
+WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
+	int32 bytesPerRow)
+{
+	if (path == nullptr || bgra == nullptr || width <= 0 || height <= 0
+		|| bytesPerRow < width * 4)
+		return B_BAD_VALUE;
+
+	std::string temp = std::string(path) + ".tmp-XXXXXX";
+	int fd = mkstemp(&temp[0]);
+	if (fd < 0)
+		return B_ERROR;
+	FileCloser out;
+	out.file = fdopen(fd, "wb");
+	if (out.file == nullptr) {
+		close(fd);
+		unlink(temp.c_str());
+		return B_ERROR;
+	}
+
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr,
+		nullptr, nullptr);
+	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+	if (info == nullptr) {
+		png_destroy_write_struct(&png, nullptr);
+		unlink(temp.c_str());
+		return B_NO_MEMORY;
+	}
+
+	std::vector<uint8> row((size_t)width * 4);
+	if (setjmp(png_jmpbuf(png))) {
+		png_destroy_write_struct(&png, &info);
+		unlink(temp.c_str());
+		return B_ERROR;
+	}
+	png_init_io(png, out.file);
+	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+		PNG_FILTER_TYPE_DEFAULT);
+	png_write_info(png, info);
+	for (int32 y = 0; y < height; y++) {
+		const uint8* src = bgra + (size_t)y * bytesPerRow;
+		for (int32 x = 0; x < width; x++) {
+			row[x * 4 + 0] = src[x * 4 + 2];
+			row[x * 4 + 1] = src[x * 4 + 1];
+			row[x * 4 + 2] = src[x * 4 + 0];
+			row[x * 4 + 3] = src[x * 4 + 3];
+		}
+		png_write_row(png, row.data());
+	}
+	png_write_end(png, nullptr);
+	png_destroy_write_struct(&png, &info);
+
+	FILE* file = out.file;
+	out.file = nullptr;
+	if (fflush(file) != 0 || fsync(fileno(file)) != 0) {
+		fclose(file);
+		unlink(temp.c_str());
+		return B_ERROR;
+	}
+	if (fclose(file) != 0 || rename(temp.c_str(), path) != 0) {
+		unlink(temp.c_str());
+		return B_ERROR;
+	}
+	return B_OK;
+}
+
+
+status_t
+ReadPng(const char* path, std::vector<uint8>* bgra, int32* width,
+	int32* height)
+{
+	if (path == nullptr || bgra == nullptr || width == nullptr
+		|| height == nullptr)
+		return B_BAD_VALUE;
+
+	FileCloser in;
+	in.file = fopen(path, "rb");
+	if (in.file == nullptr)
+		return B_ERROR;
+
+	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
+		nullptr, nullptr);
+	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+	if (info == nullptr) {
+		png_destroy_read_struct(&png, nullptr, nullptr);
+		return B_NO_MEMORY;
+	}
+
+	std::vector<uint8> pixels;
+	std::vector<png_bytep> rows;
+	if (setjmp(png_jmpbuf(png))) {
+		png_destroy_read_struct(&png, &info, nullptr);
+		return B_ERROR;
+	}
+	png_init_io(png, in.file);
+	// No test image is this large; a lying header must not allocate more.
+	png_set_user_limits(png, 1 << 15, 1 << 15);
+	png_read_info(png, info);
+
+	png_set_expand(png);
+	png_set_strip_16(png);
+	png_set_gray_to_rgb(png);
+	png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+	png_set_bgr(png);
+	png_set_interlace_handling(png);
+	png_read_update_info(png, info);
+
+	png_uint_32 w = png_get_image_width(png, info);
+	png_uint_32 h = png_get_image_height(png, info);
+	if (png_get_rowbytes(png, info) != (size_t)w * 4) {
+		png_destroy_read_struct(&png, &info, nullptr);
+		return B_ERROR;
+	}
+	pixels.resize((size_t)w * h * 4);
+	rows.resize(h);
+	for (png_uint_32 y = 0; y < h; y++)
+		rows[y] = pixels.data() + (size_t)y * w * 4;
+	png_read_image(png, rows.data());
+	png_read_end(png, nullptr);
+	png_destroy_read_struct(&png, &info, nullptr);
+
+	bgra->swap(pixels);
+	*width = (int32)w;
+	*height = (int32)h;
+	return B_OK;
+}
+
+} // namespace icon

@@ -1,0 +1,25 @@
+#ifndef ICON_PNG_H
+#define ICON_PNG_H
+
+// Reading and writing PNG files for tools and tests. Pixels in memory are
+// B, G, R, A bytes with straight alpha (the B_RGBA32 order); files are RGBA.
+
+#include <SupportDefs.h>
+
+#include <vector>
+
+namespace icon {
+
+// Writes to a temporary file beside path and renames it over path, so a
+// failed write never leaves half a file behind.
+status_t WritePng(const char* path, const uint8* bgra, int32 width,
+	int32 height, int32 bytesPerRow);
+
+// Reads any PNG (palette, grey, 16-bit and interlaced ones included) into
+// tightly packed rows of width * 4 bytes.
+status_t ReadPng(const char* path, std::vector<uint8>* bgra, int32* width,
+	int32* height);
+
+} // namespace icon
+
+#endif // ICON_PNG_H

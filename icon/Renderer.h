@@ -1,0 +1,64 @@
+#ifndef ICON_RENDERER_H
+#define ICON_RENDERER_H
+
+#include "icon/Icon.h"
+
+namespace icon {
+
+// Draws an icon into a plain buffer of 32-bit pixels: B, G, R, A bytes with
+// straight alpha (B_RGBA32 memory order), or B, G, R, x for B_RGB32, where
+// the icon lands on the buffer as an opaque background and x becomes 255.
+//
+// The canvas of 64 units maps onto the buffer's width (scale = width / 64);
+// rows beyond 64 units stay as they are, a shorter buffer cuts the icon off.
+// The pipeline, for each shape in list order:
+//   1. visibility: the shape is drawn when scale >= its minimum and
+//      (scale <= its maximum, or the maximum is 4 or more);
+//   2. outline: its paths, curves flattened to the final pixel precision;
+//   3. transformers in list order (affine, contour, perspective, stroke);
+//   4. the shape matrix, then the canvas scale; hinting rounds every vertex
+//      to the pixel grid;
+//   5. anti-aliased non-zero rasterizing, painted with the style's colour or
+//      gradient (256-entry ramp; the gradient follows the shape matrix and
+//      perspective transformers unless it does not inherit);
+//   6. premultiplied blending over what is there.
+// The buffer is premultiplied once before the shapes and turned back into
+// straight alpha once after them. Damaged geometry (non-finite numbers,
+// singular gradient matrices) leaves the affected shape out.
+class Renderer {
+public:
+								Renderer(uint8* bits, int32 width,
+									int32 height, int32 bytesPerRow,
+									bool hasAlpha = true);
+
+			status_t			InitCheck() const;
+
+			status_t			Render(const Icon& icon);
+
+			double				Scale() const { return fWidth / 64.0; }
+
+private:
+			void				_Premultiply();
+			void				_Demultiply();
+
+			uint8*				fBits;
+			int32				fWidth;
+			int32				fHeight;
+			int32				fBytesPerRow;
+			bool				fHasAlpha;
+};
+
+// Renders icon over the buffer; see Renderer. Start from an all-zero buffer
+// for the icon alone.
+status_t RenderIcon(const Icon& icon, uint8* bits, int32 width, int32 height,
+	int32 bytesPerRow, bool hasAlpha = true);
+
+// Whether a shape shows at the given canvas-to-bitmap scale.
+bool IsShapeVisible(const Shape& shape, double scale);
+
+// The 256 colours (straight alpha) a gradient's stops spread over.
+void BuildGradientRamp(const Gradient& gradient, Color ramp[256]);
+
+} // namespace icon
+
+#endif // ICON_RENDERER_H
