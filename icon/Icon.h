@@ -104,6 +104,11 @@ struct Gradient {
 	// The first of the two class names the icon editor stores; kept so a
 	// document re-writes to the same bytes.
 	std::string				className = "Gradient";
+
+	// The stops in the order a document stored them, kept only when that
+	// order was not sorted (the editor writes its list as it stands). The
+	// document writer uses it while it still sorts to `stops`.
+	std::vector<ColorStop>	storedStops;
 };
 
 struct Style {

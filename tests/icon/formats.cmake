@@ -1,0 +1,23 @@
+# The icon document and flat formats: fixtures, hand-made streams, fuzzing.
+add_executable(icon_formats_test
+	${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/FlatFormatTest.cpp
+)
+target_link_libraries(icon_formats_test PRIVATE icon GTest::gtest_main)
+target_compile_definitions(icon_formats_test PRIVATE
+	TOLM_FIXTURES="${TOLM_FIXTURES}")
+tolm_warnings(icon_formats_test)
+gtest_discover_tests(icon_formats_test)
+
+# Seeds: the platform's documents for one reader, its flat icons for the
+# other.
+set(icon_format_seeds ${CMAKE_CURRENT_BINARY_DIR}/format-seeds)
+file(GLOB documents ${TOLM_FIXTURES}/*.iom)
+file(GLOB flat_icons ${TOLM_FIXTURES}/*.hvif)
+file(COPY ${documents} DESTINATION ${icon_format_seeds}/document)
+file(COPY ${flat_icons} DESTINATION ${icon_format_seeds}/flat)
+
+tolm_fuzz_target(fuzz_message_icon ${CMAKE_CURRENT_LIST_DIR}/MessageIconFuzz.cpp
+	LINK icon SEEDS ${icon_format_seeds}/document)
+tolm_fuzz_target(fuzz_flat_icon ${CMAKE_CURRENT_LIST_DIR}/FlatIconFuzz.cpp
+	LINK icon SEEDS ${icon_format_seeds}/flat)
