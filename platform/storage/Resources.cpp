@@ -464,6 +464,19 @@ BResources::SetTo(const char* path, bool clobber)
 }
 
 
+status_t
+BResources::SetToBuffer(const void* data, size_t size)
+{
+	Unset();
+	if (data == NULL && size > 0)
+		return fInitStatus = B_BAD_VALUE;
+	status_t status = _Parse((const uint8*)data, size);
+	if (status != B_OK)
+		fData->Clear();
+	return fInitStatus = status;
+}
+
+
 void
 BResources::Unset()
 {

@@ -22,6 +22,8 @@ public:
 			// file, B_BAD_DATA for a damaged container or ELF header. With
 			// clobber the file is not read and the set starts empty.
 			status_t			SetTo(const char* path, bool clobber = false);
+			// The same for a file's bytes already in memory.
+			status_t			SetToBuffer(const void* data, size_t size);
 			void				Unset();
 			status_t			InitCheck() const;
 
