@@ -131,7 +131,8 @@ TEST(FlatFormat, ExportOfEveryDocumentReadsBackTheSame)
 		ASSERT_EQ(B_OK, WriteFlatIcon(source, &flat));
 		Icon read;
 		ASSERT_EQ(B_OK, ReadFlatIcon(flat.data(), flat.size(), &read));
-		ExpectSameFlatMeaning(ClampedToFlatRange(source), read);
+		ExpectSameFlatMeaning(icon_test::WithoutZeroLengthSegments(
+			ClampedToFlatRange(source), 1.0 / 102), read);
 	}
 }
 

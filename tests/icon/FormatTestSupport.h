@@ -77,6 +77,32 @@ ExpectSameShapeMatrix(const icon::Matrix& expected,
 }
 
 
+// The flat reader drops zero-length segments between coinciding points (the
+// editor's way of making a corner), giving the later point the earlier
+// one's incoming handle; the outline is the same.
+inline icon::Icon
+WithoutZeroLengthSegments(icon::Icon icon, double tolerance)
+{
+	auto same = [tolerance](const icon::Point& a, const icon::Point& b) {
+		return std::fabs(a.x - b.x) <= tolerance
+			&& std::fabs(a.y - b.y) <= tolerance;
+	};
+	for (icon::Path& path : icon.paths) {
+		std::vector<icon::Vertex>& vertices = path.vertices;
+		for (size_t i = 0; i + 1 < vertices.size();) {
+			if (same(vertices[i].point, vertices[i + 1].point)
+				&& same(vertices[i].out, vertices[i].point)
+				&& same(vertices[i + 1].in, vertices[i + 1].point)) {
+				vertices[i + 1].in = vertices[i].in;
+				vertices.erase(vertices.begin() + i);
+			} else
+				i++;
+		}
+	}
+	return icon;
+}
+
+
 // Compares what the flat format keeps: no names, no "connected", no
 // interpolation or inheritance, no inner joins, whole widths and miter
 // limits only.

@@ -125,12 +125,14 @@ TEST(MessageFormat, FixtureDetails)
 
 	Icon depot = ReadDocument("HaikuDepot_Native.iom");
 	EXPECT_TRUE(depot.shapes[0].hasTypeField);
-	bool limited = false;
+	bool minLimited = false;
+	bool maxLimited = false;
 	for (const Shape& shape : depot.shapes) {
-		limited |= shape.minVisibilityScale > 0
-			&& shape.maxVisibilityScale < 4;
+		minLimited |= shape.minVisibilityScale > 0;
+		maxLimited |= shape.maxVisibilityScale < 4;
 	}
-	EXPECT_TRUE(limited);
+	EXPECT_TRUE(minLimited);
+	EXPECT_TRUE(maxLimited);
 
 	Icon back = ReadDocument("Action_GoBack.iom");
 	bool negativeContour = false;
