@@ -2,6 +2,7 @@
 add_executable(message_test
 	${CMAKE_CURRENT_LIST_DIR}/MessageTest.cpp
 	${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/MessageDamageTest.cpp
 )
 target_link_libraries(message_test PRIVATE be_support GTest::gtest_main)
 target_compile_definitions(message_test PRIVATE
