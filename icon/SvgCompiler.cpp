@@ -355,7 +355,7 @@ ParseColor(const std::string& input, Color* color)
 				return false;
 			if (scanner.Peek() == '%') {
 				scanner.Advance();
-				channels[i] *= i < 3 ? 2.55 : 0.01;
+				channels[i] = i < 3 ? channels[i] * 255 / 100 : channels[i] / 100;
 			}
 			scanner.SkipSpace();
 			if (i + 1 < count) {
@@ -1728,6 +1728,12 @@ Compiler::_GradientStyle(const pugi::xml_node& gradient, double opacity,
 			_Fail(units.first, "unknown gradientUnits \"" + value + "\"");
 	}
 
+	if (boundingBox && (box.empty || !(box.right > box.left)
+			|| !(box.bottom > box.top))) {
+		// nothing to stretch the gradient over: SVG paints nothing
+		return false;
+	}
+
 	Matrix gradientTransform;
 	auto transform = attribute("gradientTransform", false, false);
 	if (transform.second)
@@ -1811,17 +1817,13 @@ Compiler::_GradientStyle(const pugi::xml_node& gradient, double opacity,
 		kind = GRADIENT_CIRCULAR;
 	}
 
-	Matrix matrix = space;
+	// gradient space -> gradient units -> bounding box -> user space -> canvas
+	Matrix matrix = Multiply(gradientTransform, space);
 	if (boundingBox) {
-		double width = box.right - box.left, height = box.bottom - box.top;
-		if (box.empty || width <= 0 || height <= 0) {
-			// nothing to stretch the gradient over: SVG paints nothing
-			return false;
-		}
-		matrix = Multiply(MakeMatrix(width, 0, 0, height, box.left, box.top),
-			matrix);
+		matrix = Multiply(MakeMatrix(box.right - box.left, 0, 0,
+			box.bottom - box.top, box.left, box.top), matrix);
 	}
-	matrix = Multiply(state.ctm, Multiply(gradientTransform, matrix));
+	matrix = Multiply(state.ctm, matrix);
 
 	result.hasGradient = true;
 	result.gradient.kind = kind;

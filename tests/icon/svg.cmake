@@ -1,0 +1,14 @@
+# The SVG compiler and writer: composition, geometry, gradients, errors, and
+# renderings of compiled drawings checked against librsvg's.
+add_executable(svg_test
+	${CMAKE_CURRENT_LIST_DIR}/SvgCompilerTest.cpp
+)
+target_link_libraries(svg_test PRIVATE icon GTest::gtest_main)
+target_compile_definitions(svg_test PRIVATE TOLM_FIXTURES="${TOLM_FIXTURES}")
+tolm_warnings(svg_test)
+gtest_discover_tests(svg_test TEST_PREFIX "svg.")
+
+tolm_fuzz_target(svg_compile_fuzz
+	${CMAKE_CURRENT_LIST_DIR}/SvgCompileFuzz.cpp
+	LINK icon
+	SEEDS ${CMAKE_CURRENT_LIST_DIR}/svg-seeds)
