@@ -6,6 +6,7 @@
 
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 
@@ -211,6 +212,41 @@ status_t unflatten_any(BMessagePrivateData& data, uint32& what,
 	const uint8* buffer, size_t size, bool exactSize, int32 depth);
 
 
+// A name must be unique and free of NUL bytes, or lookups would miss its
+// field while it still flattens and counts.
+bool
+is_new_name(std::unordered_set<std::string>& names, const std::string& name)
+{
+	return name.find('\0') == std::string::npos
+		&& names.insert(name).second;
+}
+
+
+// Chains the fields of an older format in their order, as adding them one
+// by one would. Linear, where appending one by one walks each chain.
+status_t
+link_fields(BMessagePrivateData& data)
+{
+	std::unordered_set<std::string> names;
+	int32 last[kHashTableSize];
+	for (int32 i = 0; i < kHashTableSize; i++)
+		last[i] = data.hashTable[i] = -1;
+	for (size_t i = 0; i < data.fields.size(); i++) {
+		Field& field = data.fields[i];
+		if (!is_new_name(names, field.name))
+			return B_BAD_DATA;
+		uint32 bucket = hash_name(field.name.c_str()) % kHashTableSize;
+		field.next = -1;
+		if (last[bucket] < 0)
+			data.hashTable[bucket] = (int32)i;
+		else
+			data.fields[(size_t)last[bucket]].next = (int32)i;
+		last[bucket] = (int32)i;
+	}
+	return B_OK;
+}
+
+
 // Nested messages are kept flattened but checked when read, so that a
 // damaged child fails the whole message, not a later lookup.
 status_t
@@ -318,12 +354,16 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 	}
 
 	// Every lookup walks the chains: they must reach each field exactly
-	// once, or a lookup could loop or a field would be lost.
+	// once and in its name's bucket, or a lookup could loop or miss it.
 	std::vector<bool> reached(fieldCount, false);
+	std::unordered_set<std::string> names;
 	for (int32 bucket = 0; bucket < kHashTableSize; bucket++) {
 		for (int32 index = data.hashTable[bucket]; index >= 0;
 				index = data.fields[(size_t)index].next) {
-			if (reached[(size_t)index])
+			const Field& field = data.fields[(size_t)index];
+			if (reached[(size_t)index] || !is_new_name(names, field.name)
+				|| hash_name(field.name.c_str()) % kHashTableSize
+					!= (uint32)bucket)
 				return B_BAD_DATA;
 			reached[(size_t)index] = true;
 		}
@@ -468,9 +508,7 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 		status_t status = validate_nested(field, depth);
 		if (status != B_OK)
 			return status;
-		Field& added = data.AppendField(field.name, field.type,
-			field.fixedSize);
-		added.items.swap(field.items);
+		data.fields.push_back(std::move(field));
 	}
 
 	// The zero byte ends the message exactly where its size says.
@@ -478,7 +516,7 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 		return B_BAD_DATA;
 
 	what = messageWhat;
-	return B_OK;
+	return link_fields(data);
 }
 
 
@@ -580,8 +618,7 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 	status_t status = validate_nested(field, depth);
 	if (status != B_OK)
 		return status;
-	Field& added = data.AppendField(field.name, field.type, field.fixedSize);
-	added.items.swap(field.items);
+	data.fields.push_back(std::move(field));
 	return B_OK;
 }
 
@@ -616,7 +653,7 @@ unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 				if (offset + sectionSize != totalSize)
 					return B_BAD_DATA;
 				what = read32(buffer + 8);
-				return B_OK;
+				return link_fields(data);
 			case kDanoOffsetTable:
 			case kDanoIndex:
 				// Lookups here go through our own table.

@@ -268,6 +268,13 @@ TEST(MessageDamage, EveryFaultGivesACleanError)
 			[](Bytes& b) { put32(b, field(0, kNext), 0); }, B_BAD_DATA},
 		{"two chains share a field", native_base,
 			[](Bytes& b) { put32(b, field(0, kNext), 1); }, B_BAD_DATA},
+		{"field in another name's bucket", native_base,
+			[](Bytes& b) {
+				put32(b, 48 + 4 * 0, 0);
+				put32(b, 48 + 4 * 2, (uint32)-1);
+			}, B_BAD_DATA},
+		{"NUL inside a name", native_base, [](Bytes& b) { b[kData + 1] = 0; },
+			B_BAD_DATA},
 		{"field reached by no chain", native_base,
 			[](Bytes& b) { put32(b, 48 + 4 * 1, (uint32)-1); }, B_BAD_DATA},
 		// field headers and the data area
@@ -330,6 +337,8 @@ TEST(MessageDamage, EveryFaultGivesACleanError)
 			B_BAD_DATA},
 		{"R5 field without its valid flag", r5_base,
 			[](Bytes& b) { b[kR5N] = 0x04; }, B_BAD_DATA},
+		{"R5 name used twice", r5_base, [](Bytes& b) { b[kR5S + 10] = 'n'; },
+			B_BAD_DATA},
 		{"R5 2^31 items in 8 bytes", r5_base,
 			[](Bytes& b) { put32(b, kR5N + 5, 0x7fffffff); }, B_BAD_DATA},
 		{"R5 negative count", r5_base,

@@ -158,7 +158,8 @@ TEST(MessageFields, CopiesAreDeepAndIndependent)
 	message.RemoveName("message");
 	expect_sample(copy);
 	expect_sample(assigned);
-	assigned = assigned;
+	BMessage& self = assigned;
+	assigned = self;
 	expect_sample(assigned);
 }
 

@@ -10,7 +10,14 @@ target_compile_definitions(message_test PRIVATE
 tolm_warnings(message_test)
 gtest_discover_tests(message_test TEST_PREFIX "message.")
 
+# The reader is compiled into the target, not linked from be_support, so
+# that libFuzzer sees its coverage.
 tolm_fuzz_target(message_unflatten_fuzz
 	${CMAKE_CURRENT_LIST_DIR}/MessageUnflattenFuzz.cpp
-	LINK be_support
+	${CMAKE_SOURCE_DIR}/platform/app/Message.cpp
+	${CMAKE_SOURCE_DIR}/platform/support/String.cpp
 	SEEDS ${TOLM_FIXTURES} ${CMAKE_CURRENT_LIST_DIR}/seeds/message)
+if(TARGET message_unflatten_fuzz)
+	target_include_directories(message_unflatten_fuzz PRIVATE
+		${TOLM_PLATFORM_INCLUDES})
+endif()
