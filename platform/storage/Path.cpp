@@ -153,7 +153,8 @@ get_ref_for_path(const char* path, entry_ref* ref)
 	struct stat st;
 	if (stat(parent.c_str(), &st) != 0) {
 		free(normalized);
-		return errno == ENOMEM ? B_NO_MEMORY : B_ENTRY_NOT_FOUND;
+		return errno == ENOMEM ? (status_t)B_NO_MEMORY
+			: (status_t)B_ENTRY_NOT_FOUND;
 	}
 	ref->device = st.st_dev;
 	ref->directory = st.st_ino;

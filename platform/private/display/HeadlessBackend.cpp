@@ -1,0 +1,538 @@
+#include "HeadlessBackend.h"
+
+#include <string.h>
+
+#include <chrono>
+
+#include "icon/Png.h"
+
+
+namespace BPrivate {
+
+
+static std::chrono::steady_clock::time_point
+deadline_after(int timeoutMs)
+{
+	return std::chrono::steady_clock::now()
+		+ std::chrono::milliseconds(timeoutMs);
+}
+
+
+static int32
+clamp(int32 value, int32 min, int32 max)
+{
+	return value < min ? min : value > max ? max : value;
+}
+
+
+DisplayBackend*
+CreateHeadlessBackend()
+{
+	return HeadlessBackend::Instance();
+}
+
+
+HeadlessBackend::HeadlessBackend()
+	:
+	fNextId(1),
+	fWakePending(false),
+	fQuit(false),
+	fInLoop(false),
+	fDispatching(-1)
+{
+}
+
+
+HeadlessBackend::~HeadlessBackend()
+{
+}
+
+
+HeadlessBackend*
+HeadlessBackend::Instance()
+{
+	// Never deleted: window threads may outlive static destruction.
+	static HeadlessBackend* sInstance = new HeadlessBackend;
+	return sInstance;
+}
+
+
+status_t
+HeadlessBackend::Init()
+{
+	return B_OK;
+}
+
+
+void
+HeadlessBackend::RunLoop(DisplayLoopHandler* handler)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	fInLoop = true;
+	fLoopThread = std::this_thread::get_id();
+
+	while (!fQuit) {
+		fLoopCondition.wait(locker, [this] {
+			return fQuit || fWakePending || !fEvents.empty();
+		});
+		if (fQuit)
+			break;
+
+		if (fWakePending) {
+			fWakePending = false;
+			locker.unlock();
+			handler->DisplayWakeUp();
+			locker.lock();
+			continue;
+		}
+
+		Event event = fEvents.front();
+		fEvents.pop_front();
+		auto found = fWindows.find(event.id);
+		if (found == fWindows.end())
+			continue;
+		DisplayClient* client = found->second.client;
+		fDispatching = event.id;
+		locker.unlock();
+
+		switch (event.kind) {
+			case kResized:
+				client->DisplayResized(event.a, event.b);
+				break;
+			case kMoved:
+				client->DisplayMoved(event.a, event.b);
+				break;
+			case kMouseDown:
+				client->DisplayMouseDown(event.a, event.b, event.c);
+				break;
+			case kMouseUp:
+				client->DisplayMouseUp(event.a, event.b, event.c);
+				break;
+			case kMouseMoved:
+				client->DisplayMouseMoved(event.a, event.b, event.c);
+				break;
+			case kCloseRequested:
+				client->DisplayCloseRequested();
+				break;
+			case kFocusChanged:
+				client->DisplayFocusChanged(event.c != 0);
+				break;
+		}
+
+		locker.lock();
+		fDispatching = -1;
+		fStateCondition.notify_all();
+	}
+
+	// Ready for the next run in this process.
+	fQuit = false;
+	fInLoop = false;
+	fLoopThread = std::thread::id();
+	fStateCondition.notify_all();
+}
+
+
+void
+HeadlessBackend::WakeUp()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	fWakePending = true;
+	fLoopCondition.notify_all();
+}
+
+
+void
+HeadlessBackend::QuitLoop()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	fQuit = true;
+	fLoopCondition.notify_all();
+}
+
+
+display_window_id
+HeadlessBackend::CreateWindow(const display_window_spec& spec,
+	DisplayClient* client)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	display_window_id id = fNextId++;
+	Window& window = fWindows[id];
+	window.client = client;
+	headless::window_state& state = window.state;
+	state.id = id;
+	state.title = spec.title != NULL ? spec.title : "";
+	state.left = spec.left;
+	state.top = spec.top;
+	state.width = spec.width;
+	state.height = spec.height;
+	state.visible = false;
+	state.flags = spec.flags;
+	state.minWidth = spec.minWidth;
+	state.minHeight = spec.minHeight;
+	state.maxWidth = spec.maxWidth;
+	state.maxHeight = spec.maxHeight;
+	state.frames = 0;
+	fStateCondition.notify_all();
+	return id;
+}
+
+
+void
+HeadlessBackend::ShowWindow(display_window_id id)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	found->second.state.visible = true;
+	fStateCondition.notify_all();
+}
+
+
+void
+HeadlessBackend::HideWindow(display_window_id id)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	found->second.state.visible = false;
+	fStateCondition.notify_all();
+}
+
+
+void
+HeadlessBackend::SetWindowSizeLimits(display_window_id id, int32 minWidth,
+	int32 minHeight, int32 maxWidth, int32 maxHeight)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	headless::window_state& state = found->second.state;
+	state.minWidth = minWidth;
+	state.minHeight = minHeight;
+	state.maxWidth = maxWidth;
+	state.maxHeight = maxHeight;
+}
+
+
+void
+HeadlessBackend::PresentFrame(display_window_id id, const uint8* bits,
+	int32 width, int32 height, int32 bytesPerRow)
+{
+	if (bits == NULL || width <= 0 || height <= 0 || bytesPerRow < width * 4)
+		return;
+
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	Window& window = found->second;
+	headless::frame& frame = window.frame;
+	frame.width = width;
+	frame.height = height;
+	frame.bytesPerRow = width * 4;
+	frame.bits.resize((size_t)frame.bytesPerRow * height);
+	for (int32 y = 0; y < height; y++) {
+		memcpy(frame.bits.data() + (size_t)y * frame.bytesPerRow,
+			bits + (size_t)y * bytesPerRow, frame.bytesPerRow);
+	}
+	frame.serial = ++window.state.frames;
+	fStateCondition.notify_all();
+}
+
+
+void
+HeadlessBackend::DestroyWindow(display_window_id id)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	fWindows.erase(id);
+	if (!_OnLoopThread()) {
+		fStateCondition.wait(locker, [this, id] {
+			return fDispatching != id;
+		});
+	}
+	fStateCondition.notify_all();
+}
+
+
+// #pragma mark - test side
+
+
+std::vector<display_window_id>
+HeadlessBackend::Windows()
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	std::vector<display_window_id> ids;
+	for (auto& entry : fWindows)
+		ids.push_back(entry.first);
+	return ids;
+}
+
+
+bool
+HeadlessBackend::GetState(display_window_id id,
+	headless::window_state* state)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return false;
+	*state = found->second.state;
+	return true;
+}
+
+
+bool
+HeadlessBackend::WaitForVisible(display_window_id* id, int timeoutMs)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	return fStateCondition.wait_until(locker, deadline_after(timeoutMs),
+		[this, id] {
+			for (auto it = fWindows.rbegin(); it != fWindows.rend(); ++it) {
+				if (it->second.state.visible) {
+					*id = it->first;
+					return true;
+				}
+			}
+			return false;
+		});
+}
+
+
+bool
+HeadlessBackend::WaitForGone(display_window_id id, int timeoutMs)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	return fStateCondition.wait_until(locker, deadline_after(timeoutMs),
+		[this, id] { return fWindows.find(id) == fWindows.end(); });
+}
+
+
+void
+HeadlessBackend::Resize(display_window_id id, int32 width, int32 height,
+	int32* appliedWidth, int32* appliedHeight)
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		headless::window_state& state = found->second.state;
+		state.width = clamp(width, state.minWidth, state.maxWidth);
+		state.height = clamp(height, state.minHeight, state.maxHeight);
+		width = state.width;
+		height = state.height;
+	}
+	if (appliedWidth != NULL)
+		*appliedWidth = width;
+	if (appliedHeight != NULL)
+		*appliedHeight = height;
+	_Queue(Event{kResized, id, width, height, 0});
+}
+
+
+void
+HeadlessBackend::Move(display_window_id id, int32 left, int32 top)
+{
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		found->second.state.left = left;
+		found->second.state.top = top;
+	}
+	_Queue(Event{kMoved, id, left, top, 0});
+}
+
+
+void
+HeadlessBackend::Mouse(display_window_id id, int kind, int32 x, int32 y,
+	uint32 buttons)
+{
+	_Queue(Event{kind, id, x, y, buttons});
+}
+
+
+void
+HeadlessBackend::Close(display_window_id id)
+{
+	_Queue(Event{kCloseRequested, id, 0, 0, 0});
+}
+
+
+void
+HeadlessBackend::Focus(display_window_id id, bool focused)
+{
+	_Queue(Event{kFocusChanged, id, 0, 0, focused ? 1u : 0u});
+}
+
+
+bool
+HeadlessBackend::WaitForFrame(display_window_id id, uint64 afterSerial,
+	int32 width, int32 height, headless::frame* result, int timeoutMs)
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	bool found = fStateCondition.wait_until(locker, deadline_after(timeoutMs),
+		[&] {
+			auto it = fWindows.find(id);
+			if (it == fWindows.end())
+				return false;
+			const headless::frame& frame = it->second.frame;
+			return frame.serial > afterSerial
+				&& (width < 0 || frame.width == width)
+				&& (height < 0 || frame.height == height);
+		});
+	if (found && result != NULL)
+		*result = fWindows[id].frame;
+	return found;
+}
+
+
+bool
+HeadlessBackend::Capture(display_window_id id, headless::frame* result)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end() || found->second.frame.serial == 0)
+		return false;
+	*result = found->second.frame;
+	return true;
+}
+
+
+void
+HeadlessBackend::_Queue(const Event& event)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	fEvents.push_back(event);
+	fLoopCondition.notify_all();
+}
+
+
+bool
+HeadlessBackend::_OnLoopThread() const
+{
+	return fInLoop && fLoopThread == std::this_thread::get_id();
+}
+
+
+// #pragma mark - the test API
+
+
+namespace headless {
+
+
+std::vector<display_window_id>
+Windows()
+{
+	return HeadlessBackend::Instance()->Windows();
+}
+
+
+bool
+GetWindowState(display_window_id id, window_state* state)
+{
+	return HeadlessBackend::Instance()->GetState(id, state);
+}
+
+
+bool
+WaitForVisibleWindow(display_window_id* id, int timeoutMs)
+{
+	return HeadlessBackend::Instance()->WaitForVisible(id, timeoutMs);
+}
+
+
+bool
+WaitForWindowGone(display_window_id id, int timeoutMs)
+{
+	return HeadlessBackend::Instance()->WaitForGone(id, timeoutMs);
+}
+
+
+void
+InjectResize(display_window_id id, int32 width, int32 height,
+	int32* appliedWidth, int32* appliedHeight)
+{
+	HeadlessBackend::Instance()->Resize(id, width, height, appliedWidth,
+		appliedHeight);
+}
+
+
+void
+InjectMove(display_window_id id, int32 left, int32 top)
+{
+	HeadlessBackend::Instance()->Move(id, left, top);
+}
+
+
+void
+InjectMouseDown(display_window_id id, int32 x, int32 y, uint32 buttons)
+{
+	HeadlessBackend::Instance()->Mouse(id, HeadlessBackend::kMouseDown, x, y,
+		buttons);
+}
+
+
+void
+InjectMouseUp(display_window_id id, int32 x, int32 y, uint32 buttons)
+{
+	HeadlessBackend::Instance()->Mouse(id, HeadlessBackend::kMouseUp, x, y,
+		buttons);
+}
+
+
+void
+InjectMouseMoved(display_window_id id, int32 x, int32 y, uint32 buttons)
+{
+	HeadlessBackend::Instance()->Mouse(id, HeadlessBackend::kMouseMoved, x, y,
+		buttons);
+}
+
+
+void
+InjectClose(display_window_id id)
+{
+	HeadlessBackend::Instance()->Close(id);
+}
+
+
+void
+InjectFocus(display_window_id id, bool focused)
+{
+	HeadlessBackend::Instance()->Focus(id, focused);
+}
+
+
+bool
+WaitForFrame(display_window_id id, uint64 afterSerial, int32 width,
+	int32 height, frame* result, int timeoutMs)
+{
+	return HeadlessBackend::Instance()->WaitForFrame(id, afterSerial, width,
+		height, result, timeoutMs);
+}
+
+
+bool
+CaptureFrame(display_window_id id, frame* result)
+{
+	return HeadlessBackend::Instance()->Capture(id, result);
+}
+
+
+status_t
+WriteFramePng(const frame& frame, const char* path)
+{
+	if (frame.bits.empty())
+		return B_BAD_VALUE;
+	return icon::WritePng(path, frame.bits.data(), frame.width, frame.height,
+		frame.bytesPerRow);
+}
+
+
+}	// namespace headless
+
+}	// namespace BPrivate
