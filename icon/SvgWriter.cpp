@@ -95,7 +95,7 @@ Multiply(const Matrix& l, const Matrix& r)
 	m.sx = l.sx * r.sx + l.shx * r.shy;
 	m.shy = l.shy * r.sx + l.sy * r.shy;
 	m.shx = l.sx * r.shx + l.shx * r.sy;
-	m.sy = l.shy * r.shx + l.sy * r.shy;
+	m.sy = l.shy * r.shx + l.sy * r.sy;
 	m.tx = l.sx * r.tx + l.shx * r.ty + l.tx;
 	m.ty = l.shy * r.tx + l.sy * r.ty + l.ty;
 	return m;

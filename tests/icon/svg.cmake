@@ -8,6 +8,17 @@ target_compile_definitions(svg_test PRIVATE TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(svg_test)
 gtest_discover_tests(svg_test TEST_PREFIX "svg.")
 
+# librsvg is the independent renderer to compare with
+if(RSVG_FOUND)
+	add_executable(svg_render_test ${CMAKE_CURRENT_LIST_DIR}/SvgRenderTest.cpp)
+	target_link_libraries(svg_render_test PRIVATE icon PkgConfig::RSVG
+		GTest::gtest_main)
+	target_compile_definitions(svg_render_test PRIVATE
+		TOLM_FIXTURES="${TOLM_FIXTURES}")
+	tolm_warnings(svg_render_test)
+	gtest_discover_tests(svg_render_test TEST_PREFIX "svg.")
+endif()
+
 tolm_fuzz_target(svg_compile_fuzz
 	${CMAKE_CURRENT_LIST_DIR}/SvgCompileFuzz.cpp
 	LINK icon
