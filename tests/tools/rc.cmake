@@ -1,0 +1,8 @@
+# rc: compiled bytes for each construct of the subset, and one error line for
+# each script it must refuse.
+add_executable(rc_test rc_test.cpp)
+target_link_libraries(rc_test PRIVATE be_storage GTest::gtest_main)
+target_compile_definitions(rc_test PRIVATE RC="$<TARGET_FILE:rc>")
+add_dependencies(rc_test rc)
+tolm_warnings(rc_test)
+gtest_discover_tests(rc_test)

@@ -1,0 +1,566 @@
+#include "tool_runner.h"
+
+#include <Resources.h>
+
+#include <map>
+
+
+namespace {
+
+typedef std::vector<uint8> Bytes;
+
+
+Bytes
+Hex(const std::string& text)
+{
+	Bytes bytes;
+	std::string digits;
+	for (char c : text) {
+		if (isxdigit((unsigned char)c))
+			digits += c;
+	}
+	for (size_t i = 0; i + 1 < digits.size(); i += 2)
+		bytes.push_back((uint8)std::stoi(digits.substr(i, 2), NULL, 16));
+	return bytes;
+}
+
+
+Bytes
+Text(const std::string& text)
+{
+	return Bytes(text.begin(), text.end());
+}
+
+
+Bytes
+Concat(std::initializer_list<Bytes> parts)
+{
+	Bytes out;
+	for (const Bytes& part : parts)
+		out.insert(out.end(), part.begin(), part.end());
+	return out;
+}
+
+
+// A string field of fixed size, zero-padded.
+Bytes
+Padded(const std::string& text, size_t size)
+{
+	Bytes bytes(text.begin(), text.end());
+	bytes.resize(size, 0);
+	return bytes;
+}
+
+
+const char* const kEmptyMessage = "484d4631 00000000 01000000"
+	"ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff"
+	"00000000 00000000 05000000 ffffffff ffffffff ffffffff ffffffff ffffffff";
+
+
+struct Compiled {
+	ToolResult	run;
+	std::string	script;
+	std::string	output;
+};
+
+
+Compiled
+Compile(const std::string& dir, const std::string& script,
+	const std::vector<std::string>& extra = {})
+{
+	Compiled compiled;
+	compiled.script = dir + "/test.rdef";
+	compiled.output = dir + "/out.rsrc";
+	WriteText(compiled.script, script);
+	std::vector<std::string> args = extra;
+	args.insert(args.end(), {"-o", compiled.output, compiled.script});
+	compiled.run = RunTool(RC, args, dir);
+	return compiled;
+}
+
+
+// #pragma mark - one resource per script
+
+
+struct GoodCase {
+	const char*							name;
+	std::string							script;
+	type_code							type;
+	int32								id;
+	std::string							resourceName;
+	Bytes								data;
+	std::map<std::string, Bytes>		files = {};
+};
+
+
+void
+PrintTo(const GoodCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+
+class RcCompiles : public testing::TestWithParam<GoodCase> {};
+
+
+TEST_P(RcCompiles, ToTheExpectedBytes)
+{
+	const GoodCase& c = GetParam();
+	std::string dir = TestDir();
+	for (const auto& file : c.files) {
+		std::string path = dir + "/" + file.first;
+		size_t slash = path.rfind('/');
+		ASSERT_EQ(system(("mkdir -p '" + path.substr(0, slash) + "'")
+			.c_str()), 0);
+		WriteText(path, std::string(file.second.begin(), file.second.end()));
+	}
+	Compiled compiled = Compile(dir, c.script);
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	EXPECT_EQ(compiled.run.err, "");
+
+	BResources resources(compiled.output.c_str());
+	ASSERT_EQ(resources.InitCheck(), B_OK);
+	ASSERT_EQ(resources.CountResources(), 1);
+	type_code type;
+	int32 id;
+	const char* name;
+	size_t size;
+	ASSERT_TRUE(resources.GetResourceInfo(0, &type, &id, &name, &size));
+	EXPECT_EQ(type, c.type);
+	EXPECT_EQ(id, c.id);
+	EXPECT_EQ(std::string(name), c.resourceName);
+	const uint8* data = (const uint8*)resources.LoadResource(type, id, &size);
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(Bytes(data, data + size), c.data);
+}
+
+
+Bytes
+AllByteValues()
+{
+	Bytes bytes;
+	for (int i = 0; i < 256; i++)
+		bytes.push_back((uint8)i);
+	bytes.insert(bytes.end(), {'\r', '\n', 0, 0});
+	return bytes;
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RcCompiles, testing::Values(
+	GoodCase{"StringEscapes",
+		"resource(1) \"a\\tb\\n\\\"\\\\\\a\\101\\x41\\0x41\\12\\0z\";",
+		'CSTR', 1, "", Hex("61 09 62 0a 22 5c 61 41 41 41 31 32 00 7a 00")},
+	GoodCase{"StringsJoinAcrossWhitespace",
+		"resource(1) \"ab\"\n\t \"cd\"   \"\";", 'CSTR', 1, "",
+		Hex("61626364 00")},
+	GoodCase{"Utf8PassesThrough",
+		"resource(1) \"\xC3\xA9\";", 'CSTR', 1, "", Hex("c3 a9 00")},
+	GoodCase{"IntegerForms",
+		"resource(1) array { 42, 0x2A, 0X2a, 052, 0b101010, 08, 0, 'abcd',"
+		" -1, - 5, -0xFFFFFFFF, 0x1FFFFFFFF };", 'RAWT', 1, "",
+		Hex("2a000000 2a000000 2a000000 2a000000 2a000000 08000000 00000000"
+			"64636261 ffffffff fbffffff 01000000 ffffffff")},
+	GoodCase{"IntegerCasts",
+		"resource(1) array { (int8) 300, (uint16) 65537, "
+		"(int64) 0x100000000, (int8) -1, (uint64) -1, (int16) (1 + 2) };",
+		'RAWT', 1, "",
+		Hex("2c 0100 0000000001000000 ff ffffffffffffffff 0300")},
+	GoodCase{"CastSetsTheType", "resource(1) (uint16) 7;", 'USHT', 1, "",
+		Hex("0700")},
+	GoodCase{"SizeTypesAreFourBytes",
+		"resource(1) array { (size_t) 1, (ssize_t) -1, (time_t) 2,"
+		" (off_t) 3 };", 'RAWT', 1, "",
+		Hex("01000000 ffffffff 02000000 0300000000000000")},
+	GoodCase{"ExpressionsAreInt32",
+		"resource(1) array { 1 + 2 * 3, (1 + 2) * 3, 0xF0 | 0x0F & 0x3C,"
+		" 6 ^ 3, ~0, 7 % 4 - 10 / 3, (int8) 1 + (int8) 2, -7 / 2 };",
+		'RAWT', 1, "",
+		Hex("07000000 09000000 fc000000 05000000 ffffffff 00000000 03000000"
+			"fdffffff")},
+	GoodCase{"BooleansAndFloats",
+		"resource(1) array { true, false, 1.5, (double) 2, 2.5e-1, .5, 3.,"
+		" 1e1, -1.5, (float) 4 };", 'RAWT', 1, "",
+		Hex("01 00 0000c03f 0000000000000040 0000803e 0000003f 00004040"
+			"00002041 0000c0bf 00008040")},
+	GoodCase{"FloatResource", "resource(1) 1.5;", 'FLOT', 1, "",
+		Hex("0000c03f")},
+	GoodCase{"BoolResource", "resource(1) true;", 'BOOL', 1, "", Hex("01")},
+	GoodCase{"RawDataJoinsAcrossLines",
+		"resource(1) $\"0A1bFF\"\n  $\"\" $\"00\";", 'RAWT', 1, "",
+		Hex("0a1bff00")},
+	GoodCase{"TypeCodeRelabelsOnly", "resource(1) #'LONG' true;", 'LONG', 1,
+		"", Hex("01")},
+	GoodCase{"OldTypeCodeForm",
+		"resource(2, \"magic\") (#'MAGC') $\"DEADBEEF\";", 'MAGC', 2,
+		"magic", Hex("deadbeef")},
+	GoodCase{"NumericTypeCodes", "resource(3) #0x4D414743 array { 1 };",
+		'MAGC', 3, "", Hex("01000000")},
+	GoodCase{"DecimalTypeCode", "resource(3) #200 $\"01\";", 200, 3, "",
+		Hex("01")},
+	GoodCase{"DefaultIdAndNoName", "resource \"x\";", 'CSTR', 1, "",
+		Hex("7800")},
+	GoodCase{"EmptyIdPart", "resource() (int8) 5;", 'BYTE', 1, "",
+		Hex("05")},
+	GoodCase{"NameOnly", "resource(\"Label\") 5;", 'LONG', 1, "Label",
+		Hex("05000000")},
+	GoodCase{"NegativeId", "resource(-7, \"n\") 5;", 'LONG', -7, "n",
+		Hex("05000000")},
+	GoodCase{"NulCutsTheName", "resource(1, \"ab\\0cd\") 5;", 'LONG', 1,
+		"ab", Hex("05000000")},
+	GoodCase{"EnumSymbolsAsIds",
+		"enum { A = 1000, B, C, D = 'abcd', E, };\n"
+		"resource(C, \"c\") 5;", 'LONG', 1002, "c", Hex("05000000")},
+	GoodCase{"EnumCountsFromZero",
+		"enum { A, B };\nresource(B) 5;", 'LONG', 1, "", Hex("05000000")},
+	GoodCase{"FileTypesMessage",
+		"resource file_types message {\n"
+		"\t\"types\" = \"text/plain\",\n"
+		"\t\"types\" = \"image/png\"\n};",
+		'MSGG', 1, "BEOS:FILE_TYPES",
+		Hex("484d4631 00000000 01000000"
+			"ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff"
+			"23000000 01000000 05000000"
+			"ffffffff ffffffff ffffffff 00000000 ffffffff"
+			"0100 0600 52545343 02000000 1d000000 00000000 ffffffff"
+			"7479706573 00"
+			"0b000000 746578742f706c61696e 00"
+			"0a000000 696d6167652f706e67 00")},
+	GoodCase{"EmptyFileTypes", "resource file_types;", 'MSGG', 1,
+		"BEOS:FILE_TYPES", Hex(kEmptyMessage)},
+	GoodCase{"EmptyFileTypesBraces", "resource file_types message { };",
+		'MSGG', 1, "BEOS:FILE_TYPES", Hex(kEmptyMessage)},
+	GoodCase{"MessageWhat", "resource(4) message('abcd');", 'MSGG', 4, "",
+		Hex(std::string("484d4631 64636261") + (kEmptyMessage + 17))},
+	GoodCase{"MessageFieldsShareABucket",
+		// "types" and "point" both hash to bucket 3: the second is chained
+		"resource(4) message { \"types\" = 1, \"point\" = (int8) 2 };",
+		'MSGG', 4, "",
+		Hex("484d4631 00000000 01000000"
+			"ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff"
+			"19000000 02000000 05000000"
+			"ffffffff ffffffff ffffffff 00000000 ffffffff"
+			"0100 0600 474e4f4c 01000000 08000000 00000000 01000000"
+			"0100 0600 45545942 01000000 05000000 0e000000 ffffffff"
+			"7479706573 00 04000000 01000000"
+			"706f696e74 00 01000000 02")},
+	GoodCase{"MessageFieldTypeCode",
+		"resource(4) message { #'TEST' \"path\" = $\"0102\" };", 'MSGG', 4,
+		"",
+		Hex("484d4631 00000000 01000000"
+			"ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff"
+			"0b000000 01000000 05000000"
+			"ffffffff 00000000 ffffffff ffffffff ffffffff"
+			"0100 0500 54534554 01000000 06000000 00000000 ffffffff"
+			"70617468 00 02000000 0102")},
+	GoodCase{"AppFlagsExpression",
+		"resource app_flags B_EXCLUSIVE_LAUNCH | B_BACKGROUND_APP;", 'APPF',
+		1, "BEOS:APP_FLAGS", Hex("06000000")},
+	GoodCase{"AppFlagsDefault", "resource app_flags;", 'APPF', 1,
+		"BEOS:APP_FLAGS", Hex("00000000")},
+	GoodCase{"AppSignature",
+		"resource app_signature \"application/x-vnd.test\";", 'MIMS', 1,
+		"BEOS:APP_SIG", Text(std::string("application/x-vnd.test") + '\0')},
+	GoodCase{"ShortcutIdAndNameOverridden",
+		"resource(5, \"sig\") app_signature \"a\";", 'MIMS', 5, "sig",
+		Hex("6100")},
+	GoodCase{"AppVersionPositionalAndNamed",
+		"resource app_version { 1, 2, 3, variety = B_APPV_BETA, 4,\n"
+		"\tshort_info = \"s\", long_info = \"l\" \"ong\" };",
+		'APPV', 1, "BEOS:APP_VERSION",
+		Concat({Hex("01000000 02000000 03000000 02000000 04000000"),
+			Padded("s", 64), Padded("long", 256), Bytes(340, 0)})},
+	GoodCase{"AppVersionCutsLongText",
+		"resource app_version { short_info = \"" + std::string(70, 'x')
+			+ "\", major = 9 };",
+		'APPV', 1, "BEOS:APP_VERSION",
+		Concat({Hex("09000000"), Bytes(16, 0), Padded(std::string(63, 'x'),
+			64), Bytes(256 + 340, 0)})},
+	GoodCase{"VectorIconImport",
+		"resource vector_icon import \"app.hvif\";", 'VICN', 101, "BEOS:ICON",
+		Hex("6e636966 00 ff 0a"), {{"app.hvif", Hex("6e636966 00 ff 0a")}}},
+	GoodCase{"VectorIconArray",
+		"resource vector_icon array { $\"6E636966\" $\"00\" };", 'VICN', 101,
+		"BEOS:ICON", Hex("6e636966 00")},
+	GoodCase{"ImportOfABinaryFile",
+		"resource(3, \"next\") #'HVIF' import \"icons/next.iom\";", 'HVIF', 3,
+		"next", AllByteValues(), {{"icons/next.iom", AllByteValues()}}},
+	GoodCase{"ArrayOfMixedItems",
+		"resource(4) array { \"ab\", \"cd\", import \"x.bin\","
+		" array { (uint8) 1 }, array, message };", 'RAWT', 4, "",
+		Concat({Hex("6162 00 6364 00 ffff 01"), Hex(kEmptyMessage)}),
+		{{"x.bin", Hex("ffff")}}},
+	GoodCase{"CommentsEverywhere",
+		"// line\n/* block\n * more */ resource /**/ (1) // x\n 5 /* y */;",
+		'LONG', 1, "", Hex("05000000")}),
+	[](const testing::TestParamInfo<GoodCase>& info) {
+		return std::string(info.param.name);
+	});
+
+
+// #pragma mark - whole scripts
+
+
+TEST(Rc, WritesResourcesInStatementOrder)
+{
+	std::string dir = TestDir();
+	Compiled compiled = Compile(dir,
+		"resource(9, \"z\") 1;\n"
+		"resource(1, \"a\") \"s\";\n"
+		"resource app_flags B_SINGLE_LAUNCH;\n"
+		"resource(2, \"b\") 2;\n"
+		"resource(3) #'HVIF' $\"00\";\n");
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	BResources resources(compiled.output.c_str());
+	const struct {
+		type_code	type;
+		int32		id;
+	} expected[] = {{'LONG', 9}, {'CSTR', 1}, {'APPF', 1}, {'LONG', 2},
+		{'HVIF', 3}};
+	ASSERT_EQ(resources.CountResources(), 5);
+	for (int i = 0; i < 5; i++) {
+		type_code type;
+		int32 id;
+		ASSERT_TRUE(resources.GetResourceInfo(i, &type, &id, NULL, NULL));
+		EXPECT_EQ(type, expected[i].type) << i;
+		EXPECT_EQ(id, expected[i].id) << i;
+	}
+}
+
+
+TEST(Rc, SearchesImportsBesideTheScriptThenInIncludeFolders)
+{
+	std::string dir = TestDir();
+	ASSERT_EQ(system(("mkdir -p " + dir + "/one " + dir + "/two").c_str()),
+		0);
+	WriteText(dir + "/both", "script");
+	WriteText(dir + "/one/both", "one");
+	WriteText(dir + "/two/both", "two");
+	WriteText(dir + "/two/second", "second");
+	Compiled compiled = Compile(dir,
+		"resource(1) import \"both\";\n"
+		"resource(2) import \"second\";\n",
+		{"-I", dir + "/one", "--include", dir + "/two"});
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	BResources resources(compiled.output.c_str());
+	size_t size;
+	const char* data = (const char*)resources.LoadResource('RAWT', 1, &size);
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(std::string(data, size), "script");
+	data = (const char*)resources.LoadResource('RAWT', 2, &size);
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(std::string(data, size), "second");
+
+	// without the script's copy, the first include folder wins
+	unlink((dir + "/both").c_str());
+	compiled = Compile(dir, "resource(1) import \"both\";",
+		{"-I", dir + "/one", "-I", dir + "/two"});
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	ASSERT_EQ(resources.SetTo(compiled.output.c_str()), B_OK);
+	data = (const char*)resources.LoadResource('RAWT', 1, &size);
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(std::string(data, size), "one");
+}
+
+
+TEST(Rc, CompilesSeveralScriptsIntoOneFile)
+{
+	std::string dir = TestDir();
+	WriteText(dir + "/a.rdef", "enum { R = 5 };\nresource(R) 1;\n");
+	WriteText(dir + "/b.rdef", "resource(6) 2;\n");
+	WriteText(dir + "/c.rdef", "resource(R) 3;\n");
+	WriteText(dir + "/d.rdef", "resource(5) 4;\n");
+	ToolResult run = RunTool(RC, {"-o", dir + "/out.rsrc", dir + "/a.rdef",
+		dir + "/b.rdef"}, dir);
+	ASSERT_EQ(run.exitCode, 0) << run.err;
+	BResources resources((dir + "/out.rsrc").c_str());
+	EXPECT_EQ(resources.CountResources(), 2);
+	EXPECT_TRUE(resources.HasResource('LONG', 5));
+	EXPECT_TRUE(resources.HasResource('LONG', 6));
+
+	// symbols do not reach the next script; duplicates across scripts fail
+	run = RunTool(RC, {"-o", dir + "/out.rsrc", dir + "/a.rdef",
+		dir + "/c.rdef"}, dir);
+	EXPECT_EQ(run.exitCode, 1);
+	EXPECT_EQ(run.err, dir + "/c.rdef:1:10: error: unknown symbol R\n");
+	EXPECT_FALSE(Exists(dir + "/out.rsrc"));
+	run = RunTool(RC, {"-o", dir + "/out.rsrc", dir + "/a.rdef",
+		dir + "/d.rdef"}, dir);
+	EXPECT_EQ(run.exitCode, 1);
+	EXPECT_EQ(run.err, dir + "/d.rdef:1:1: error: duplicate resource\n");
+}
+
+
+TEST(Rc, CommandLine)
+{
+	std::string dir = TestDir();
+	WriteText(dir + "/app.rdef", "resource(1) 1;\n");
+
+	// without -o the output is named after the first script
+	ToolResult run = RunTool(RC, {dir + "/app.rdef"}, dir);
+	// (written to the current folder, which is the test's own)
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_TRUE(Exists("app.rsrc"));
+	unlink("app.rsrc");
+
+	const std::vector<std::vector<std::string>> failing = {
+		{},
+		{"-o"},
+		{"-o", dir + "/x.rsrc"},
+		{"-Ifoo", dir + "/app.rdef"},
+		{"-d", dir + "/app.rdef"},
+		{"-m", dir + "/app.rdef"},
+		{"-o", dir + "/x.rsrc", dir + "/missing.rdef"},
+	};
+	for (const std::vector<std::string>& args : failing) {
+		run = RunTool(RC, args, dir);
+		EXPECT_EQ(run.exitCode, 1) << testing::PrintToString(args);
+		EXPECT_NE(run.err.find("rc: error: "), std::string::npos)
+			<< run.err;
+		EXPECT_FALSE(Exists(dir + "/x.rsrc"));
+	}
+	EXPECT_EQ(RunTool(RC, {"--help"}, dir).exitCode, 0);
+}
+
+
+// #pragma mark - errors
+
+
+struct BadCase {
+	const char*	name;
+	const char*	script;
+	const char*	error;		// after "file:"
+};
+
+
+void
+PrintTo(const BadCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+
+class RcRejects : public testing::TestWithParam<BadCase> {};
+
+
+TEST_P(RcRejects, WithFileLineColumnAndNoOutput)
+{
+	const BadCase& c = GetParam();
+	std::string dir = TestDir();
+	// a stale output from an earlier run goes too
+	WriteText(dir + "/out.rsrc", "stale");
+	Compiled compiled = Compile(dir, c.script);
+	EXPECT_EQ(compiled.run.exitCode, 1);
+	EXPECT_EQ(compiled.run.err, compiled.script + ":" + c.error + "\n");
+	EXPECT_FALSE(Exists(compiled.output));
+	EXPECT_EQ(compiled.run.out, "");
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
+	BadCase{"TrailingCommaInArray", "resource(1) array { 1, };",
+		"1:22: error: trailing comma"},
+	BadCase{"TrailingCommaInMessage",
+		"resource(1) message { \"a\" = 1, };",
+		"1:30: error: trailing comma"},
+	BadCase{"TrailingCommaInShortcut", "resource app_flags { 1, };",
+		"1:23: error: trailing comma"},
+	BadCase{"StringsSplitByAComment", "resource(1) \"ab\" /* c */ \"cd\";",
+		"1:26: error: syntax error, unexpected string, expecting ';'"},
+	BadCase{"SpaceInsideRawData", "resource(1) $\"0A 0B\";",
+		"1:17: error: raw data holds a character that is not a hex digit"},
+	BadCase{"OddRawDigits", "resource(1) $\"ABC\";",
+		"1:13: error: raw data has an odd number of hex digits"},
+	BadCase{"DoubleMinus", "resource(1) - -5;",
+		"1:15: error: syntax error, unexpected '-', expecting a number after "
+		"'-'"},
+	BadCase{"MinusBeforeParenthesis", "resource(1) -(5);",
+		"1:14: error: syntax error, unexpected '(', expecting a number after "
+		"'-'"},
+	BadCase{"ExpressionAsId", "resource(1+2) 5;",
+		"1:11: error: syntax error, unexpected '+', expecting ')'"},
+	BadCase{"EnumSymbolAsData", "enum { R = 1 };\nresource(2) R;",
+		"2:13: error: unknown define R"},
+	BadCase{"CastReadAsIdPart", "resource (int8) 5;",
+		"1:11: error: unknown symbol int8"},
+	BadCase{"FloatArithmetic", "resource(1) 1.5 + 2;",
+		"1:17: error: only integers can take part in arithmetic"},
+	BadCase{"StringArithmetic", "resource(1) \"a\" | 1;",
+		"1:17: error: only integers can take part in arithmetic"},
+	BadCase{"DivisionByZero", "resource(1) 5 / 0;",
+		"1:15: error: division by zero"},
+	BadCase{"RemainderByZero", "resource(1) 5 % (1 - 1);",
+		"1:15: error: division by zero"},
+	BadCase{"DuplicateResource", "resource(1) 5;\n  resource(1) 6;",
+		"2:3: error: duplicate resource"},
+	BadCase{"MissingImport", "resource(1) import \"nope.bin\";",
+		"1:13: error: cannot import nope.bin"},
+	BadCase{"UnterminatedComment", "resource(1) 5;\n/* open\n",
+		"2:1: error: unterminated comment"},
+	BadCase{"NewlineInString", "resource(1) \"abc\n\";",
+		"1:13: error: unterminated string"},
+	BadCase{"NewlineInRawData", "resource(1) $\"00\n\";",
+		"1:13: error: unterminated raw data"},
+	BadCase{"TypeDefinition", "type foo { int32 a };",
+		"1:1: error: type definitions are not supported"},
+	BadCase{"PointType", "resource(1) point { 1.0, 2.0 };",
+		"1:13: error: 'point' is not supported by this compiler"},
+	BadCase{"Archive", "resource(1) archive Foo { \"a\" = 1 };",
+		"1:13: error: 'archive' is not supported by this compiler"},
+	BadCase{"ShortFourCharCode", "resource(1) 'abc';",
+		"1:13: error: a four-character code needs exactly four characters"},
+	BadCase{"StringCastToInteger", "resource(1) (int32) \"5\";",
+		"1:14: error: cannot cast to this type"},
+	BadCase{"NegativeCastToFloat", "resource(1) (float) -1;",
+		"1:14: error: a negative integer cannot be cast to a floating-point "
+		"type"},
+	BadCase{"StringForAVersionNumber",
+		"resource app_version { major = \"1\" };",
+		"1:32: error: cannot cast to this type"},
+	BadCase{"UnknownShortcutField", "resource app_version { bogus = 1 };",
+		"1:24: error: unknown field bogus"},
+	BadCase{"TooManyShortcutFields", "resource app_flags { 1, 2 };",
+		"1:25: error: too many fields"},
+	BadCase{"SingleValueForAVersion", "resource app_version 1;",
+		"1:22: error: syntax error, unexpected integer, expecting '{'"},
+	BadCase{"RedefinedSymbol", "enum { A, A };",
+		"1:11: error: symbol A is already defined"},
+	BadCase{"SymbolValueExpression", "enum { A = 1 + 2 };",
+		"1:14: error: syntax error, unexpected '+', expecting '}'"},
+	BadCase{"MissingSemicolon", "resource(1) 5",
+		"1:14: error: syntax error, unexpected end of file, expecting ';'"},
+	BadCase{"BareBraces", "resource(1) { 1 };",
+		"1:13: error: syntax error, unexpected '{', expecting data"},
+	BadCase{"TwoTypeCodes", "resource(1) #'LONG' #'ULNG' 5;",
+		"1:21: error: syntax error, unexpected type code, expecting data"},
+	BadCase{"NegativeTypeCode", "resource(1) #-5 5;",
+		"1:13: error: '#' must start a type code"},
+	BadCase{"Include", "#include \"other.rdef\"\n",
+		"1:1: error: #include is not supported"},
+	BadCase{"Define", "#define X 1\n",
+		"1:1: error: '#' must start a type code"},
+	BadCase{"EmptyHexNumber", "resource(1) 0x;",
+		"1:13: error: bad hexadecimal number"},
+	BadCase{"LettersAfterANumber", "resource(1) 12abc;",
+		"1:13: error: bad number"},
+	BadCase{"NumberTooLarge", "resource(1) 99999999999999999999;",
+		"1:13: error: number too large"},
+	BadCase{"NonAsciiOutsideStrings", "resource(1) \xC3\xA9;",
+		"1:13: error: stray character in the script"},
+	BadCase{"StrayCharacter", "resource(1) 5 @;",
+		"1:15: error: stray '@' in the script"},
+	BadCase{"KeywordAsSymbol", "enum { message };",
+		"1:8: error: syntax error, unexpected 'message', expecting a symbol "
+		"name"},
+	BadCase{"FieldRepeatedWithAnotherType",
+		"resource(1) message { \"a\" = 1, \"a\" = \"s\" };",
+		"1:32: error: field \"a\" already holds another type"},
+	BadCase{"FieldNameNotAString", "resource(1) message { a = 1 };",
+		"1:23: error: unknown type a"},
+	BadCase{"StatementOutsideResource", "5;",
+		"1:1: error: syntax error, unexpected integer, expecting 'resource' "
+		"or 'enum'"}),
+	[](const testing::TestParamInfo<BadCase>& info) {
+		return std::string(info.param.name);
+	});
+
+} // namespace
