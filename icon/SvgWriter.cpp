@@ -128,6 +128,17 @@ private:
 	std::string _PathData(const Shape& shape, size_t shapeIndex,
 		const Matrix& geometry, const double* perspective);
 
+	struct Outline {
+		std::string			data;
+		const Transformer*	transformer = nullptr;	// stroke or contour
+		double				scale = 1;	// of the outline's width
+	};
+	bool _Prepare(size_t index, Outline* outline);
+	bool _SameOutline(const Shape& fill, const Shape& stroke) const;
+	std::string _StrokeAttributes(const Transformer& transformer,
+		double width, const std::string& paint, const std::string& opacity,
+		size_t index);
+
 	const Icon&					fIcon;
 	std::vector<std::string>*	fWarnings;
 	std::set<std::string>		fUsedIds;
@@ -301,67 +312,149 @@ Writer::_PathData(const Shape& shape, size_t shapeIndex,
 }
 
 
+bool
+Writer::_Prepare(size_t index, Outline* outline)
+{
+	const Shape& shape = fIcon.shapes[index];
+	std::string label = "shape " + std::to_string(index);
+	if (shape.styleIndex < 0
+		|| (size_t)shape.styleIndex >= fIcon.styles.size()) {
+		_Warn(label + " has no style; skipped");
+		return false;
+	}
+	// drawn at 64 pixels when 1 is within its visibility range
+	if (shape.minVisibilityScale > 1
+		|| (shape.maxVisibilityScale < 1 && shape.maxVisibilityScale < 4)) {
+		_Warn(label + " is not drawn at 64 pixels; left out");
+		return false;
+	}
+
+	// Affine transformers move the outline only; the last stroke or
+	// contour gives the outline's kind.
+	Matrix geometry;
+	const double* perspective = nullptr;
+	outline->transformer = nullptr;
+	outline->scale = 1;
+	for (const Transformer& transformer : shape.transformers) {
+		switch (transformer.kind) {
+			case TRANSFORMER_AFFINE:
+				geometry = Multiply(transformer.matrix, geometry);
+				outline->scale *= std::sqrt(std::fabs(transformer.matrix.sx
+					* transformer.matrix.sy - transformer.matrix.shx
+					* transformer.matrix.shy));
+				break;
+			case TRANSFORMER_PERSPECTIVE:
+				if (perspective != nullptr || !geometry.IsIdentity()
+					|| outline->transformer != nullptr) {
+					_Warn(label + ": perspective after other transformers "
+						"is drawn before them");
+				}
+				perspective = transformer.perspective;
+				_Warn(label + ": perspective is applied to the control "
+					"points only");
+				break;
+			case TRANSFORMER_CONTOUR:
+			case TRANSFORMER_STROKE:
+				if (outline->transformer != nullptr) {
+					_Warn(label + ": only the last of several outline "
+						"transformers is drawn");
+				}
+				outline->transformer = &transformer;
+				outline->scale = 1;
+				break;
+		}
+	}
+	geometry = Multiply(shape.transformation, geometry);
+	outline->scale *= std::sqrt(std::fabs(shape.transformation.sx
+		* shape.transformation.sy - shape.transformation.shx
+		* shape.transformation.shy));
+	outline->data = _PathData(shape, index, geometry, perspective);
+	return !outline->data.empty();
+}
+
+
+// A fill shape followed by a stroke of the same outline is one element.
+bool
+Writer::_SameOutline(const Shape& fill, const Shape& stroke) const
+{
+	if (!fill.transformers.empty() || stroke.transformers.size() != 1
+		|| stroke.transformers[0].kind != TRANSFORMER_STROKE
+		|| fill.transformation != stroke.transformation
+		|| fill.pathIndices.size() != stroke.pathIndices.size()
+		|| fill.name != stroke.name) {
+		return false;
+	}
+	for (size_t i = 0; i < fill.pathIndices.size(); i++) {
+		int32 a = fill.pathIndices[i], b = stroke.pathIndices[i];
+		if (a < 0 || b < 0 || (size_t)a >= fIcon.paths.size()
+			|| (size_t)b >= fIcon.paths.size()) {
+			return false;
+		}
+		const Path& pa = fIcon.paths[a];
+		const Path& pb = fIcon.paths[b];
+		if (pa.vertices != pb.vertices)
+			return false;
+		// The element takes the stroke's contour; filling closes it with
+		// a straight line.
+		if (pa.closed != pb.closed && !pa.vertices.empty()) {
+			const Vertex& first = pa.vertices.front();
+			const Vertex& last = pa.vertices.back();
+			if (first.in != first.point || last.out != last.point)
+				return false;
+		}
+	}
+	return true;
+}
+
+
+std::string
+Writer::_StrokeAttributes(const Transformer& transformer, double width,
+	const std::string& paint, const std::string& opacity, size_t index)
+{
+	std::string attributes = " stroke=\"" + paint + "\"";
+	if (!opacity.empty())
+		attributes += " stroke-opacity=\"" + opacity + "\"";
+	attributes += " stroke-width=\"" + Number(width) + "\"";
+	if (transformer.kind == TRANSFORMER_STROKE) {
+		static const char* const kCaps[] = {"butt", "square", "round"};
+		if (transformer.lineCap != CAP_BUTT && transformer.lineCap <= 2) {
+			attributes += std::string(" stroke-linecap=\"")
+				+ kCaps[transformer.lineCap] + "\"";
+		}
+	}
+	switch (transformer.lineJoin) {
+		case JOIN_MITER:
+			attributes += " stroke-linejoin=\"miter-clip\"";
+			break;
+		case JOIN_MITER_REVERT:
+			break;
+		case JOIN_ROUND:
+			attributes += " stroke-linejoin=\"round\"";
+			break;
+		case JOIN_BEVEL:
+			attributes += " stroke-linejoin=\"bevel\"";
+			break;
+		case JOIN_MITER_ROUND:
+			_Warn("shape " + std::to_string(index) + ": SVG has no rounded "
+				"miter join; drawn as miter");
+			break;
+	}
+	if (transformer.miterLimit != 4) {
+		attributes += " stroke-miterlimit=\""
+			+ Number(std::max(1.0, transformer.miterLimit)) + "\"";
+	}
+	return attributes;
+}
+
+
 std::string
 Writer::Run()
 {
 	std::string body;
 	for (size_t i = 0; i < fIcon.shapes.size(); i++) {
 		const Shape& shape = fIcon.shapes[i];
-		if (shape.styleIndex < 0
-			|| (size_t)shape.styleIndex >= fIcon.styles.size()) {
-			_Warn("shape " + std::to_string(i) + " has no style; skipped");
-			continue;
-		}
-		// drawn at 64 pixels when 1 is within its visibility range
-		if (shape.minVisibilityScale > 1
-			|| (shape.maxVisibilityScale < 1 && shape.maxVisibilityScale < 4)) {
-			_Warn("shape " + std::to_string(i)
-				+ " is not drawn at 64 pixels; left out");
-			continue;
-		}
-
-		// Affine transformers move the outline only; the last stroke or
-		// contour gives the outline's kind.
-		Matrix geometry;
-		const double* perspective = nullptr;
-		const Transformer* outline = nullptr;
-		double outlineScale = 1;
-		for (const Transformer& transformer : shape.transformers) {
-			switch (transformer.kind) {
-				case TRANSFORMER_AFFINE:
-					geometry = Multiply(transformer.matrix, geometry);
-					outlineScale *= std::sqrt(std::fabs(transformer.matrix.sx
-						* transformer.matrix.sy - transformer.matrix.shx
-						* transformer.matrix.shy));
-					break;
-				case TRANSFORMER_PERSPECTIVE:
-					if (perspective != nullptr || !geometry.IsIdentity()
-						|| outline != nullptr) {
-						_Warn("shape " + std::to_string(i) + ": perspective "
-							"after other transformers is drawn before them");
-					}
-					perspective = transformer.perspective;
-					_Warn("shape " + std::to_string(i) + ": perspective is "
-						"applied to the control points only");
-					break;
-				case TRANSFORMER_CONTOUR:
-				case TRANSFORMER_STROKE:
-					if (outline != nullptr) {
-						_Warn("shape " + std::to_string(i) + ": only the "
-							"last of several outline transformers is drawn");
-					}
-					outline = &transformer;
-					outlineScale = 1;
-					break;
-			}
-		}
-		geometry = Multiply(shape.transformation, geometry);
-		outlineScale *= std::sqrt(std::fabs(shape.transformation.sx
-			* shape.transformation.sy - shape.transformation.shx
-			* shape.transformation.shy));
-
-		std::string data = _PathData(shape, i, geometry, perspective);
-		if (data.empty())
+		Outline outline;
+		if (!_Prepare(i, &outline))
 			continue;
 
 		std::string opacity;
@@ -373,14 +466,32 @@ Writer::Run()
 			std::string id = _UniqueId(shape.name, "shape");
 			body += " id=\"" + Escape(id) + "\"";
 		}
-		body += " d=\"" + data + "\"";
-		if (outline == nullptr) {
+
+		Outline stroke;
+		bool merged = outline.transformer == nullptr
+			&& i + 1 < fIcon.shapes.size()
+			&& _SameOutline(shape, fIcon.shapes[i + 1])
+			&& _Prepare(i + 1, &stroke);
+		body += " d=\"" + (merged ? stroke.data : outline.data) + "\"";
+
+		if (outline.transformer == nullptr) {
 			body += " fill=\"" + paint + "\"";
 			if (!opacity.empty())
 				body += " fill-opacity=\"" + opacity + "\"";
+			if (merged) {
+				const Shape& next = fIcon.shapes[i + 1];
+				std::string strokeOpacity;
+				std::string strokePaint = _Paint(
+					fIcon.styles[next.styleIndex], next.transformation, i + 1,
+					&strokeOpacity);
+				body += _StrokeAttributes(*stroke.transformer,
+					stroke.transformer->width * stroke.scale, strokePaint,
+					strokeOpacity, i + 1);
+				i++;
+			}
 		} else {
-			double width = outline->width;
-			bool contour = outline->kind == TRANSFORMER_CONTOUR;
+			double width = outline.transformer->width;
+			bool contour = outline.transformer->kind == TRANSFORMER_CONTOUR;
 			if (contour) {
 				// outward offset by w: the fill plus a stroke of twice w
 				_Warn("shape " + std::to_string(i) + ": contour drawn as "
@@ -393,38 +504,8 @@ Writer::Run()
 				body += " fill=\"none\"";
 			}
 			if (width > 0) {
-				body += " stroke=\"" + paint + "\"";
-				if (!opacity.empty())
-					body += " stroke-opacity=\"" + opacity + "\"";
-				body += " stroke-width=\"" + Number(width * outlineScale) + "\"";
-				if (!contour) {
-					static const char* const kCaps[] = {"butt", "square",
-						"round"};
-					if (outline->lineCap != CAP_BUTT && outline->lineCap <= 2)
-						body += std::string(" stroke-linecap=\"")
-							+ kCaps[outline->lineCap] + "\"";
-				}
-				switch (outline->lineJoin) {
-					case JOIN_MITER:
-						body += " stroke-linejoin=\"miter-clip\"";
-						break;
-					case JOIN_MITER_REVERT:
-						break;
-					case JOIN_ROUND:
-						body += " stroke-linejoin=\"round\"";
-						break;
-					case JOIN_BEVEL:
-						body += " stroke-linejoin=\"bevel\"";
-						break;
-					case JOIN_MITER_ROUND:
-						_Warn("shape " + std::to_string(i) + ": SVG has no "
-							"rounded miter join; drawn as miter");
-						break;
-				}
-				if (outline->miterLimit != 4) {
-					body += " stroke-miterlimit=\""
-						+ Number(std::max(1.0, outline->miterLimit)) + "\"";
-				}
+				body += _StrokeAttributes(*outline.transformer,
+					width * outline.scale, paint, opacity, i);
 			} else if (width < 0) {
 				_Warn("shape " + std::to_string(i) + ": inward contour "
 					"drawn as the plain fill");

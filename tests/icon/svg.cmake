@@ -2,8 +2,9 @@
 # renderings of compiled drawings checked against librsvg's.
 add_executable(svg_test
 	${CMAKE_CURRENT_LIST_DIR}/SvgCompilerTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/SvgWriterTest.cpp
 )
-target_link_libraries(svg_test PRIVATE icon GTest::gtest_main)
+target_link_libraries(svg_test PRIVATE icon PkgConfig::PUGIXML GTest::gtest_main)
 target_compile_definitions(svg_test PRIVATE TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(svg_test)
 gtest_discover_tests(svg_test TEST_PREFIX "svg.")
