@@ -209,7 +209,8 @@ struct BMessagePrivateData {
 namespace {
 
 status_t unflatten_any(BMessagePrivateData& data, uint32& what,
-	const uint8* buffer, size_t size, bool exactSize, int32 depth);
+	const uint8* buffer, size_t size, bool exactSize, int32 depth,
+	bool keepItems);
 
 
 // A name must be unique and free of NUL bytes, or lookups would miss its
@@ -248,27 +249,30 @@ link_fields(BMessagePrivateData& data)
 
 
 // Nested messages are kept flattened but checked when read, so that a
-// damaged child fails the whole message, not a later lookup.
+// damaged child fails the whole message, not a later lookup. Checking
+// stores nothing, so a deep message costs no copy per level.
 status_t
-validate_nested(const Field& field, int32 depth)
+take_item(Field& field, const uint8* bytes, size_t size, bool keepItems,
+	int32 depth)
 {
-	if (field.type != B_MESSAGE_TYPE)
-		return B_OK;
-	for (const std::string& item : field.items) {
+	if (field.type == B_MESSAGE_TYPE) {
 		BMessagePrivateData nested;
 		uint32 what;
-		status_t status = unflatten_any(nested, what,
-			(const uint8*)item.data(), item.size(), true, depth + 1);
+		status_t status = unflatten_any(nested, what, bytes, size, true,
+			depth + 1, false);
 		if (status != B_OK)
 			return status;
 	}
+	if (keepItems)
+		field.items.emplace_back((const char*)bytes, size);
 	return B_OK;
 }
 
 
 status_t
 unflatten_native(BMessagePrivateData& data, uint32& what,
-	const uint8* buffer, size_t size, bool exactSize, int32 depth)
+	const uint8* buffer, size_t size, bool exactSize, int32 depth,
+	bool keepItems)
 {
 	if (size < kHeaderSize)
 		return B_BAD_DATA;
@@ -325,31 +329,37 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 			if (fieldSize % count != 0 || fieldSize / count == 0)
 				return B_BAD_DATA;
 			size_t itemSize = fieldSize / count;
-			field.items.reserve(count);
+			if (keepItems)
+				field.items.reserve(count);
 			for (uint32 j = 0; j < count; j++) {
 				const uint8* bytes;
 				items.ReadBytes(itemSize, bytes);
-				field.items.emplace_back((const char*)bytes, itemSize);
+				status_t status = take_item(field, bytes, itemSize, keepItems,
+					depth);
+				if (status != B_OK)
+					return status;
 			}
 		} else {
 			// Each item takes at least its length word.
 			if (count > fieldSize / 4)
 				return B_BAD_DATA;
-			field.items.reserve(count);
+			if (keepItems)
+				field.items.reserve(count);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
 				const uint8* bytes;
-				if (!items.Read32(itemSize) || !items.ReadBytes(itemSize, bytes))
+				if (!items.Read32(itemSize)
+					|| !items.ReadBytes(itemSize, bytes))
 					return B_BAD_DATA;
-				field.items.emplace_back((const char*)bytes, itemSize);
+				status_t status = take_item(field, bytes, itemSize, keepItems,
+					depth);
+				if (status != B_OK)
+					return status;
 			}
 			if (items.Remaining() != 0)
 				return B_BAD_DATA;
 		}
 
-		status_t status = validate_nested(field, depth);
-		if (status != B_OK)
-			return status;
 		data.fields.push_back(std::move(field));
 	}
 
@@ -398,7 +408,7 @@ big_endian_sum(const uint8* bytes, size_t length)
 // a zero byte.
 status_t
 unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
-	size_t size, bool exactSize, int32 depth)
+	size_t size, bool exactSize, int32 depth, bool keepItems)
 {
 	enum {
 		kR5Valid = 0x01,
@@ -480,15 +490,19 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 			if (fieldSize % count != 0 || fieldSize / count == 0)
 				return B_BAD_DATA;
 			size_t itemSize = fieldSize / count;
-			field.items.reserve(count);
+			if (keepItems)
+				field.items.reserve(count);
 			for (uint32 j = 0; j < count; j++) {
-				field.items.emplace_back(
-					(const char*)bytes + j * itemSize, itemSize);
+				status_t status = take_item(field, bytes + j * itemSize,
+					itemSize, keepItems, depth);
+				if (status != B_OK)
+					return status;
 			}
 		} else {
 			if (count > fieldSize / 4)
 				return B_BAD_DATA;
-			field.items.reserve(count);
+			if (keepItems)
+				field.items.reserve(count);
 			Reader items(bytes, fieldSize);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
@@ -496,7 +510,10 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 				if (!items.Read32(itemSize) || (int32)itemSize < 0
 					|| !items.ReadBytes(itemSize, item))
 					return B_BAD_DATA;
-				field.items.emplace_back((const char*)item, itemSize);
+				status_t status = take_item(field, item, itemSize, keepItems,
+					depth);
+				if (status != B_OK)
+					return status;
 				// Length word and bytes are padded to a multiple of 8.
 				size_t padding = (8 - (4 + itemSize) % 8) % 8;
 				items.ReadBytes(min_c(padding, items.Remaining()), item);
@@ -505,9 +522,6 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 				return B_BAD_DATA;
 		}
 
-		status_t status = validate_nested(field, depth);
-		if (status != B_OK)
-			return status;
 		data.fields.push_back(std::move(field));
 	}
 
@@ -553,7 +567,7 @@ enum {
 // section start, then the items.
 status_t
 read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
-	int32 depth)
+	int32 depth, bool keepItems)
 {
 	uint32 type, sizeWord;
 	uint8 nameLength;
@@ -574,7 +588,10 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 		if (!section.ReadBytes(sizeWord, bytes))
 			return B_BAD_DATA;
 		field.fixedSize = !is_variable_size_type(type);
-		field.items.emplace_back((const char*)bytes, sizeWord);
+		status_t status = take_item(field, bytes, sizeWord, keepItems,
+			depth);
+		if (status != B_OK)
+			return status;
 	} else if (tag == kDanoFixedArray) {
 		// The size word is the item size; count and a zero word follow.
 		uint32 count, zero;
@@ -583,11 +600,15 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 		if (count == 0 || sizeWord == 0
 			|| (uint64)count * sizeWord != section.Remaining())
 			return B_BAD_DATA;
-		field.items.reserve(count);
+		if (keepItems)
+			field.items.reserve(count);
 		for (uint32 i = 0; i < count; i++) {
 			const uint8* bytes;
 			section.ReadBytes(sizeWord, bytes);
-			field.items.emplace_back((const char*)bytes, sizeWord);
+			status_t status = take_item(field, bytes, sizeWord, keepItems,
+				depth);
+			if (status != B_OK)
+				return status;
 		}
 	} else {
 		// Count and the padded size of the item area, the items each
@@ -602,22 +623,23 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 			|| !section.ReadBytes((size_t)count * 4, ends))
 			return B_BAD_DATA;
 		field.fixedSize = false;
-		field.items.reserve(count);
+		if (keepItems)
+			field.items.reserve(count);
 		size_t start = 0;
 		for (uint32 i = 0; i < count; i++) {
 			uint32 end = read32(ends + 4 * i);
 			if (end < start || end > areaSize)
 				return B_BAD_DATA;
-			field.items.emplace_back((const char*)area + start, end - start);
+			status_t status = take_item(field, area + start, end - start,
+				keepItems, depth);
+			if (status != B_OK)
+				return status;
 			start = align8(end);
 		}
 	}
 	if (section.Remaining() != 0)
 		return B_BAD_DATA;
 
-	status_t status = validate_nested(field, depth);
-	if (status != B_OK)
-		return status;
 	data.fields.push_back(std::move(field));
 	return B_OK;
 }
@@ -627,7 +649,7 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 // is zero in files), then 8-aligned tagged sections up to an end section.
 status_t
 unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
-	size_t size, bool exactSize, int32 depth)
+	size_t size, bool exactSize, int32 depth, bool keepItems)
 {
 	if (size < 16)
 		return B_BAD_DATA;
@@ -662,7 +684,8 @@ unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 			case kDanoFixedArray:
 			case kDanoVariableArray:
 			{
-				status_t status = read_dano_field(section, tag, data, depth);
+				status_t status = read_dano_field(section, tag, data, depth,
+					keepItems);
 				if (status != B_OK)
 					return status;
 				break;
@@ -680,7 +703,7 @@ unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 
 status_t
 unflatten_any(BMessagePrivateData& data, uint32& what, const uint8* buffer,
-	size_t size, bool exactSize, int32 depth)
+	size_t size, bool exactSize, int32 depth, bool keepItems)
 {
 	if (depth > kMaxNesting)
 		return B_BAD_DATA;
@@ -690,11 +713,13 @@ unflatten_any(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 	switch (read32(buffer)) {
 		case kNativeMagic:
 			return unflatten_native(data, what, buffer, size, exactSize,
-				depth);
+				depth, keepItems);
 		case kR5Magic:
-			return unflatten_r5(data, what, buffer, size, exactSize, depth);
+			return unflatten_r5(data, what, buffer, size, exactSize, depth,
+				keepItems);
 		case kDanoMagic:
-			return unflatten_dano(data, what, buffer, size, exactSize, depth);
+			return unflatten_dano(data, what, buffer, size, exactSize, depth,
+				keepItems);
 		default:
 			return B_BAD_VALUE;
 	}
@@ -976,7 +1001,7 @@ BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 		try {
 			data = new BMessagePrivateData;
 			status = unflatten_any(*data, newWhat, (const uint8*)flatBuffer,
-				(size_t)size, false, 0);
+				(size_t)size, false, 0, true);
 		} catch (const std::bad_alloc&) {
 			status = B_NO_MEMORY;
 		}
