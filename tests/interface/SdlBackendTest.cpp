@@ -535,6 +535,58 @@ TEST_F(SdlBackendTest, TwoWindowsKeepTheirOwnFramesAndSizes)
 }
 
 
+TEST_F(SdlBackendTest, UnderAWindowManagerContentStaysInPlaceAndInLimits)
+{
+	WindowManager manager;
+	ASSERT_TRUE(manager.Start(fServer.Name())) << "openbox did not start";
+
+	struct Case {
+		const char*	name;
+		int			width;
+		int			height;
+		int			expectedWidth;
+		int			expectedHeight;
+	} cases[] = {
+		{ "within", 500, 300, 500, 300 },
+		{ "past the maximum", 1200, 900, 700, 500 },
+		{ "below the minimum", 20, 10, 200, 100 },
+	};
+
+	Run([&]() {
+		display_window_id id;
+		Window window = Open(id);
+		ASSERT_NE(None, window);
+		fBackend->SetWindowSizeLimits(id, 200, 100, 700, 500);
+
+		// The manager first puts its frame at the asked place; the backend
+		// moves the content area back there.
+		Geometry geometry;
+		EXPECT_TRUE(WaitFor([&]() {
+			return fX.GetGeometry(window, geometry) && geometry.x == 50
+				&& geometry.y == 50;
+		})) << "content at " << geometry.x << "," << geometry.y;
+		// The limits shrink the window that is too large for them.
+		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(700, 500); }));
+
+		for (const Case& test : cases) {
+			SCOPED_TRACE(test.name);
+			fX.Resize(window, test.width, test.height);
+			EXPECT_TRUE(WaitFor([&]() {
+				return fClient->HasSize(test.expectedWidth,
+					test.expectedHeight);
+			}, 5.0));
+			ASSERT_TRUE(fX.GetGeometry(window, geometry));
+			EXPECT_EQ(test.expectedWidth, geometry.width);
+			EXPECT_EQ(test.expectedHeight, geometry.height);
+			EXPECT_EQ(50, geometry.x);
+			EXPECT_EQ(50, geometry.y);
+		}
+		EXPECT_TRUE(manager.Running());
+		fBackend->DestroyWindow(id);
+	});
+}
+
+
 TEST_F(SdlBackendTest, NoWakeUpFromAnyThreadIsLost)
 {
 	const int kThreads = 8;

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -123,6 +124,8 @@ ChildProcess::Start(const std::vector<std::string>& argv,
 	if (pid < 0)
 		return false;
 	if (pid == 0) {
+		// A test killed on a timeout takes its server and programs along.
+		prctl(PR_SET_PDEATHSIG, SIGTERM);
 		redirect(STDOUT_FILENO, outPath);
 		redirect(STDERR_FILENO, errPath);
 		execvpe(args[0], args.data(), envp.data());
@@ -257,14 +260,35 @@ WindowManager::Start(const std::string& display)
 	if (!fProcess.Start({ "openbox" }, { "DISPLAY=" + display }))
 		return false;
 
-	// Ready once it has claimed the screen's manager selection.
+	// Owning the manager selection is not yet managing: during its start-up
+	// openbox misses windows mapped too early. Ready is when it has framed
+	// a probe window of ours.
 	XClient client;
 	if (!client.Open(display))
 		return false;
-	Atom selection = XInternAtom(client.Connection(), "WM_S0", False);
-	return WaitFor([&]() {
-		return XGetSelectionOwner(client.Connection(), selection) != None;
+	::Display* connection = client.Connection();
+	Window root = DefaultRootWindow(connection);
+	Window probe = XCreateSimpleWindow(connection, root, 0, 0, 10, 10, 0, 0,
+		0);
+	XMapWindow(connection, probe);
+	XSync(connection, False);
+	bool framed = WaitFor([&]() {
+		Window probeRoot;
+		Window parent = None;
+		Window* children = nullptr;
+		unsigned int count;
+		if (XQueryTree(connection, probe, &probeRoot, &parent, &children,
+				&count) && children != nullptr) {
+			XFree(children);
+		}
+		XWindowAttributes attributes;
+		return parent != None && parent != root
+			&& XGetWindowAttributes(connection, probe, &attributes)
+			&& attributes.map_state == IsViewable;
 	});
+	XDestroyWindow(connection, probe);
+	XSync(connection, False);
+	return framed && fProcess.Running();
 }
 
 

@@ -523,6 +523,16 @@ SdlBackend::_ApplyLimits(Window& window)
 	SDL_SetWindowMaximumSize(window.sdl, kMaxExtent, kMaxExtent);
 	SDL_SetWindowMinimumSize(window.sdl, minWidth, minHeight);
 	SDL_SetWindowMaximumSize(window.sdl, maxWidth, maxHeight);
+
+	// New limits apply to the window as it is, not only to the next drag;
+	// window managers leave a window that is already too large alone.
+	int width = 0;
+	int height = 0;
+	SDL_GetWindowSize(window.sdl, &width, &height);
+	int fitWidth = min_c(max_c(width, minWidth), maxWidth);
+	int fitHeight = min_c(max_c(height, minHeight), maxHeight);
+	if (fitWidth != width || fitHeight != height)
+		SDL_SetWindowSize(window.sdl, fitWidth, fitHeight);
 }
 
 
