@@ -1,0 +1,510 @@
+// The artwork as the build compiles it: each icon's composition, the shared
+// palette, the piece line widths, and the board's squares in pixels. The
+// documents are read back from the build's icon folder, so these tests see
+// what goes into the executable, not the drawings' source text.
+
+#include "icon/FlatFormat.h"
+#include "icon/Icon.h"
+#include "icon/MessageFormat.h"
+#include "icon/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace icon;
+
+namespace {
+
+std::vector<uint8>
+ReadBytes(const std::string& path)
+{
+	std::vector<uint8> data;
+	FILE* file = fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return data;
+	uint8 buffer[4096];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		data.insert(data.end(), buffer, buffer + count);
+	fclose(file);
+	return data;
+}
+
+
+// Reads <name>.iom, which must be a document with the "IMSG" magic.
+::testing::AssertionResult
+LoadDocument(const std::string& name, Icon* icon)
+{
+	std::string path = std::string(TOLM_ICON_DIR) + "/" + name + ".iom";
+	std::vector<uint8> data = ReadBytes(path);
+	if (data.size() < 4)
+		return ::testing::AssertionFailure() << path << ": missing or empty";
+	if (std::string(data.begin(), data.begin() + 4) != "IMSG")
+		return ::testing::AssertionFailure() << path << ": no IMSG magic";
+	if (ReadMessageIcon(data.data(), data.size(), icon) != B_OK)
+		return ::testing::AssertionFailure() << path << ": unreadable";
+	return ::testing::AssertionSuccess();
+}
+
+
+Color
+Rgb(uint32 rgb, uint8 alpha = 255)
+{
+	return Color{(uint8)(rgb >> 16), (uint8)(rgb >> 8), (uint8)rgb, alpha};
+}
+
+
+std::string
+Describe(const Color& c)
+{
+	char text[16];
+	snprintf(text, sizeof(text), "#%02x%02x%02x/%u", c.red, c.green, c.blue,
+		c.alpha);
+	return text;
+}
+
+
+bool
+HasStroke(const Shape& shape)
+{
+	for (const Transformer& t : shape.transformers) {
+		if (t.kind == TRANSFORMER_STROKE)
+			return true;
+	}
+	return false;
+}
+
+
+// The green every command icon shares, light to dark.
+const std::vector<ColorStop>&
+GreenRamp()
+{
+	static const std::vector<ColorStop> ramp = {
+		{0.00f, Rgb(0xebffd9)}, {0.09f, Rgb(0xd3f5a9)}, {0.18f, Rgb(0xbcea7b)},
+		{0.27f, Rgb(0xa5dd52)}, {0.36f, Rgb(0x90cf33)}, {0.45f, Rgb(0x7fbf20)},
+		{0.54f, Rgb(0x70ae14)}, {0.63f, Rgb(0x629c0c)}, {0.72f, Rgb(0x568a07)},
+		{0.81f, Rgb(0x4b7903)}, {0.90f, Rgb(0x446a01)}, {1.00f, Rgb(0x3f5e00)},
+	};
+	return ramp;
+}
+
+
+bool
+SameStops(const std::vector<ColorStop>& a, const std::vector<ColorStop>& b)
+{
+	if (a.size() != b.size())
+		return false;
+	for (size_t i = 0; i < a.size(); i++) {
+		if (a[i].color != b[i].color || fabsf(a[i].offset - b[i].offset) > 1e-6f)
+			return false;
+	}
+	return true;
+}
+
+
+// Whether `stops` holds every stop of `ramp`, in order, and one more.
+bool
+RampWithOneMore(const std::vector<ColorStop>& stops,
+	const std::vector<ColorStop>& ramp)
+{
+	if (stops.size() != ramp.size() + 1)
+		return false;
+	for (size_t skip = 0; skip < stops.size(); skip++) {
+		std::vector<ColorStop> rest = stops;
+		rest.erase(rest.begin() + skip);
+		if (SameStops(rest, ramp))
+			return true;
+	}
+	return false;
+}
+
+
+bool
+IsGreen(const Gradient& gradient)
+{
+	for (const ColorStop& stop : gradient.stops) {
+		if (stop.color.green <= stop.color.red
+			|| stop.color.green <= stop.color.blue)
+			return false;
+	}
+	return true;
+}
+
+
+bool
+IsGrey(const Gradient& gradient)
+{
+	for (const ColorStop& stop : gradient.stops) {
+		int lo = std::min({stop.color.red, stop.color.green, stop.color.blue});
+		int hi = std::max({stop.color.red, stop.color.green, stop.color.blue});
+		if (hi - lo > 24)
+			return false;
+	}
+	return true;
+}
+
+
+bool
+IsBrown(const Gradient& gradient)
+{
+	for (const ColorStop& stop : gradient.stops) {
+		if (!(stop.color.red > stop.color.green
+				&& stop.color.green > stop.color.blue))
+			return false;
+	}
+	return true;
+}
+
+
+// #pragma mark - composition
+
+
+struct Composition {
+	const char*	name;
+	int			paths;
+	int			radial;
+	int			linear;
+	int			solid;
+	int			shapes;
+	int			strokes;
+};
+
+const Composition kCompositions[] = {
+	{"swap",		12, 12, 0, 0, 12, 0},
+	{"next",		6, 6, 0, 0, 6, 0},
+	{"new",			21, 17, 3, 1, 21, 0},
+	{"marked",		1, 0, 1, 0, 1, 0},
+	{"last",		6, 6, 0, 0, 6, 0},
+	{"first",		6, 6, 0, 0, 6, 0},
+	{"back",		6, 6, 0, 0, 6, 0},
+	{"wR",			13, 0, 0, 2, 13, 7},
+	{"wQ",			17, 0, 0, 2, 17, 10},
+	{"wP",			2, 0, 0, 2, 2, 1},
+	{"wN",			9, 0, 0, 2, 9, 5},
+	{"wK",			9, 0, 0, 2, 9, 7},
+	{"wB",			10, 0, 0, 2, 10, 7},
+	{"bR",			17, 0, 0, 2, 17, 11},
+	{"bQ",			17, 0, 0, 2, 17, 10},
+	{"bP",			2, 0, 0, 1, 2, 1},
+	{"bN",			10, 0, 0, 2, 10, 5},
+	{"bK",			10, 0, 0, 2, 10, 8},
+	{"bB",			10, 0, 0, 2, 10, 7},
+	{"move_now",	4, 0, 4, 0, 4, 0},
+	{"hide_menu",	5, 4, 0, 1, 5, 0},
+	{"quit",		6, 5, 1, 0, 6, 0},
+	{"board",		32, 0, 0, 1, 32, 0},
+};
+
+const char* const kCommandIcons[] = {
+	"swap", "next", "new", "marked", "last", "first", "back", "move_now",
+	"hide_menu", "quit"
+};
+
+const char* const kPieces[] = {
+	"wR", "wQ", "wP", "wN", "wK", "wB", "bR", "bQ", "bP", "bN", "bK", "bB"
+};
+
+
+TEST(Artwork, EachIconHasItsComposition)
+{
+	for (const Composition& expected : kCompositions) {
+		SCOPED_TRACE(expected.name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(expected.name, &icon));
+
+		int radial = 0, linear = 0, solid = 0, other = 0;
+		for (const Style& style : icon.styles) {
+			if (!style.hasGradient)
+				solid++;
+			else if (style.gradient.kind == GRADIENT_CIRCULAR)
+				radial++;
+			else if (style.gradient.kind == GRADIENT_LINEAR)
+				linear++;
+			else
+				other++;
+		}
+		int strokes = 0;
+		for (const Shape& shape : icon.shapes)
+			strokes += HasStroke(shape) ? 1 : 0;
+
+		EXPECT_EQ(expected.paths, (int)icon.paths.size());
+		EXPECT_EQ(expected.radial, radial);
+		EXPECT_EQ(expected.linear, linear);
+		EXPECT_EQ(expected.solid, solid);
+		EXPECT_EQ(0, other);
+		EXPECT_EQ(expected.shapes, (int)icon.shapes.size());
+		EXPECT_EQ(expected.strokes, strokes);
+	}
+}
+
+
+// Shared traits: one path per shape and a path of its own, no shape
+// transformation, no transformer but the stroke, every shape drawn at every
+// size, and all of it on the 64-unit canvas.
+TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
+{
+	for (const Composition& entry : kCompositions) {
+		SCOPED_TRACE(entry.name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(entry.name, &icon));
+
+		std::set<int32> usedPaths;
+		for (const Shape& shape : icon.shapes) {
+			SCOPED_TRACE(shape.name);
+			ASSERT_EQ(1u, shape.pathIndices.size());
+			EXPECT_TRUE(usedPaths.insert(shape.pathIndices[0]).second)
+				<< "path shared with another shape";
+			EXPECT_TRUE(shape.transformation.IsIdentity());
+			for (const Transformer& t : shape.transformers)
+				EXPECT_EQ(TRANSFORMER_STROKE, t.kind);
+			EXPECT_LE(shape.minVisibilityScale, 0.0f);
+			EXPECT_GE(shape.maxVisibilityScale, 4.0f);
+		}
+		for (const Path& path : icon.paths) {
+			ASSERT_FALSE(path.vertices.empty());
+			for (const Vertex& v : path.vertices) {
+				for (const Point& p : {v.point, v.in, v.out}) {
+					EXPECT_TRUE(p.x >= 0 && p.x <= 64 && p.y >= 0 && p.y <= 64)
+						<< path.name << " at " << p.x << "," << p.y;
+				}
+			}
+		}
+	}
+}
+
+
+// In the command icons each shape paints a style of its own.
+TEST(Artwork, CommandIconShapesHaveStylesOfTheirOwn)
+{
+	for (const char* name : kCommandIcons) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		std::set<int32> styles;
+		for (const Shape& shape : icon.shapes)
+			EXPECT_TRUE(styles.insert(shape.styleIndex).second) << shape.name;
+		EXPECT_EQ(icon.styles.size(), styles.size());
+	}
+}
+
+
+TEST(Artwork, ApplicationIconIsAFlatIconInFiveGreys)
+{
+	std::string path = std::string(TOLM_ICON_DIR) + "/Tolm-icon.hvif";
+	std::vector<uint8> data = ReadBytes(path);
+	ASSERT_GE(data.size(), 4u) << path;
+	EXPECT_EQ("ncif", std::string(data.begin(), data.begin() + 4));
+	Icon icon;
+	ASSERT_EQ(B_OK, ReadFlatIcon(data.data(), data.size(), &icon));
+
+	EXPECT_EQ(42u, icon.paths.size());
+	EXPECT_EQ(42u, icon.shapes.size());
+	std::set<std::string> colors;
+	for (const Style& style : icon.styles) {
+		EXPECT_FALSE(style.hasGradient);
+		colors.insert(Describe(style.color));
+	}
+	EXPECT_EQ((std::set<std::string>{Describe(Rgb(0x000000)),
+			Describe(Rgb(0x2b2b2b)), Describe(Rgb(0x464646)),
+			Describe(Rgb(0x646464)), Describe(Rgb(0xbebebe, 99))}),
+		colors);
+	EXPECT_EQ(5u, icon.styles.size());
+	for (const Shape& shape : icon.shapes) {
+		EXPECT_TRUE(shape.transformers.empty());
+		EXPECT_EQ(1u, shape.pathIndices.size());
+	}
+}
+
+
+// #pragma mark - palette
+
+
+// Every green gradient runs on the one twelve-stop ramp; "new" has one
+// gradient on a thirteen-stop variant, the rest of it brown and grey, and
+// its one solid part white, as is the arrow of "hide_menu".
+TEST(Artwork, GreenPartsShareOneRamp)
+{
+	const char* const greenOnly[] = {
+		"swap", "next", "last", "first", "back", "move_now", "hide_menu"
+	};
+	for (const char* name : greenOnly) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (const Style& style : icon.styles) {
+			SCOPED_TRACE(style.name);
+			if (style.hasGradient) {
+				EXPECT_TRUE(SameStops(GreenRamp(), style.gradient.stops));
+			} else {
+				EXPECT_EQ(Rgb(0xffffff), style.color);
+			}
+		}
+	}
+
+	Icon icon;
+	ASSERT_TRUE(LoadDocument("new", &icon));
+	int onRamp = 0, variants = 0, brown = 0, grey = 0;
+	for (const Style& style : icon.styles) {
+		SCOPED_TRACE(style.name);
+		if (!style.hasGradient) {
+			EXPECT_EQ(Rgb(0xffffff), style.color);
+			continue;
+		}
+		const std::vector<ColorStop>& stops = style.gradient.stops;
+		if (SameStops(GreenRamp(), stops))
+			onRamp++;
+		else if (RampWithOneMore(stops, GreenRamp()))
+			variants++;
+		else if (IsBrown(style.gradient))
+			brown++;
+		else if (IsGrey(style.gradient))
+			grey++;
+		else
+			ADD_FAILURE() << "neither the green ramp, brown nor grey";
+		if (IsGreen(style.gradient)) {
+			EXPECT_TRUE(SameStops(GreenRamp(), stops)
+				|| RampWithOneMore(stops, GreenRamp()));
+		}
+	}
+	EXPECT_GE(onRamp, 1);
+	EXPECT_EQ(1, variants);
+	EXPECT_GE(brown, 1);
+	EXPECT_GE(grey, 1);
+}
+
+
+TEST(Artwork, CheckMarkAndCrossHaveTheirOwnRamps)
+{
+	Icon marked;
+	ASSERT_TRUE(LoadDocument("marked", &marked));
+	ASSERT_EQ(1u, marked.styles.size());
+	ASSERT_TRUE(marked.styles[0].hasGradient);
+	const std::vector<ColorStop>& check = marked.styles[0].gradient.stops;
+	ASSERT_EQ(2u, check.size());
+	EXPECT_EQ(Rgb(0x79cd19), check.front().color);
+	EXPECT_EQ(Rgb(0x1b6332), check.back().color);
+
+	Icon quit;
+	ASSERT_TRUE(LoadDocument("quit", &quit));
+	ASSERT_FALSE(quit.styles.empty());
+	const std::vector<ColorStop>& ramp = quit.styles[0].gradient.stops;
+	ASSERT_GE(ramp.size(), 3u);
+	EXPECT_EQ(Rgb(0xffffff), ramp.front().color);
+	EXPECT_EQ(Rgb(0x871301), ramp.back().color);
+	EXPECT_TRUE(std::any_of(ramp.begin(), ramp.end(),
+		[](const ColorStop& s) { return s.color == Rgb(0xef8729); }));
+	for (const Style& style : quit.styles) {
+		SCOPED_TRACE(style.name);
+		ASSERT_TRUE(style.hasGradient);
+		EXPECT_TRUE(SameStops(ramp, style.gradient.stops));
+	}
+}
+
+
+// Pieces are line art: black and white only (the black pawn black only),
+// white pieces white inside, black pieces black inside, strokes of the two
+// widths 64/30 and 64/45.
+TEST(Artwork, PiecesAreBlackAndWhiteLineArt)
+{
+	const Color black = Rgb(0x000000), white = Rgb(0xffffff);
+	std::set<double> widths;
+	for (const char* name : kPieces) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (const Style& style : icon.styles) {
+			EXPECT_FALSE(style.hasGradient);
+			EXPECT_TRUE(style.color == black || style.color == white)
+				<< Describe(style.color);
+		}
+		if (std::string(name) == "bP") {
+			ASSERT_EQ(1u, icon.styles.size());
+			EXPECT_EQ(black, icon.styles[0].color);
+		}
+
+		// An outline is a stroke right after a fill of the same path, and is
+		// black. White pieces have black lines only; black pieces draw
+		// their inner lines in white (silhouette strokes like the king's
+		// cross stay black).
+		const Color body = name[0] == 'w' ? white : black;
+		int bodyFills = 0, whiteLines = 0;
+		for (size_t i = 0; i < icon.shapes.size(); i++) {
+			const Shape& shape = icon.shapes[i];
+			SCOPED_TRACE(shape.name);
+			ASSERT_EQ(1u, shape.pathIndices.size());
+			const Color& color = icon.styles[shape.styleIndex].color;
+			for (const Transformer& t : shape.transformers) {
+				widths.insert(t.width);
+				EXPECT_TRUE(fabs(t.width - 64.0 / 30) < 1e-5
+						|| fabs(t.width - 64.0 / 45) < 1e-5)
+					<< "width " << t.width;
+			}
+			if (!HasStroke(shape)) {
+				bodyFills += color == body ? 1 : 0;
+				continue;
+			}
+			const Shape* previous = i > 0 ? &icon.shapes[i - 1] : nullptr;
+			bool outline = previous != nullptr && !HasStroke(*previous)
+				&& previous->pathIndices.size() == 1
+				&& icon.paths[previous->pathIndices[0]].vertices
+					== icon.paths[shape.pathIndices[0]].vertices;
+			if (outline || name[0] == 'w') {
+				EXPECT_EQ(black, color) << (outline ? "outline" : "line");
+			}
+			whiteLines += color == white ? 1 : 0;
+		}
+		EXPECT_GE(bodyFills, 1);
+		if (name[0] == 'b' && std::string(name) != "bP") {
+			EXPECT_GE(whiteLines, 1) << "no white inner lines";
+		}
+	}
+	EXPECT_EQ(2u, widths.size()) << "both widths in use";
+}
+
+
+// #pragma mark - board
+
+
+TEST(Artwork, BoardSquaresAreTealWhereRowPlusColumnIsOdd)
+{
+	Icon icon;
+	ASSERT_TRUE(LoadDocument("board", &icon));
+	for (int32 size : {64, 32}) {
+		SCOPED_TRACE(size);
+		std::vector<uint8> bits((size_t)size * size * 4, 0);
+		ASSERT_EQ(B_OK, RenderIcon(icon, bits.data(), size, size, size * 4));
+		int32 square = size / 8;
+		for (int row = 0; row < 8; row++) {
+			for (int column = 0; column < 8; column++) {
+				SCOPED_TRACE(::testing::Message() << "row " << row
+					<< ", column " << column);
+				int32 x = column * square + square / 2;
+				int32 y = row * square + square / 2;
+				const uint8* pixel = bits.data() + ((size_t)y * size + x) * 4;
+				if ((row + column) % 2 == 1) {
+					// B, G, R, A
+					EXPECT_EQ(0xac, pixel[0]);
+					EXPECT_EQ(0xa6, pixel[1]);
+					EXPECT_EQ(0x00, pixel[2]);
+					EXPECT_EQ(0xff, pixel[3]);
+				} else {
+					EXPECT_EQ(0, pixel[3]);
+				}
+			}
+		}
+		// the squares meet the canvas edges: the corner pixels of the
+		// teal corners (top right, bottom left) are fully covered
+		EXPECT_EQ(0xff, bits[((size_t)0 * size + size - 1) * 4 + 3]);
+		EXPECT_EQ(0xff, bits[((size_t)(size - 1) * size) * 4 + 3]);
+		EXPECT_EQ(0, bits[3]);
+	}
+}
+
+} // namespace
