@@ -1,5 +1,7 @@
 #include <InterfaceDefs.h>
 
+#include <Point.h>
+
 
 rgb_color
 ui_color(color_which which)
@@ -53,3 +55,7 @@ tint_color(rgb_color color, float tint)
 		tint_channel(color.green, tint), tint_channel(color.blue, tint),
 		color.alpha);
 }
+
+
+// Declared with BPoint; defined here with the rest of the kit's constants.
+const BPoint B_ORIGIN(0, 0);

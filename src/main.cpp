@@ -1,0 +1,11 @@
+#include "MainApplication.h"
+
+
+int
+main(int, char**)
+{
+	new MainApplication();
+	be_app->Run();
+	delete be_app;
+	return 0;
+}
