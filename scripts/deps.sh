@@ -8,7 +8,7 @@ packages=(
 	libgtest-dev libgmock-dev libbenchmark-dev
 	libagg-dev libsdl2-dev libpng-dev libpugixml-dev
 	librsvg2-dev librsvg2-bin
-	xvfb openbox xdotool x11-utils imagemagick
+	xvfb openbox xdotool x11-utils imagemagick libx11-dev
 )
 if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
 	packages+=(g++-multilib)
