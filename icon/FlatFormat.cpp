@@ -764,14 +764,29 @@ IsGrey(const Color& color)
 
 // Truncates into a byte; out-of-range and NaN values are pinned rather
 // than wrapped.
-uint8
-ClampedByte(double value, double low, double high)
+int
+Clamped(double value, double low, double high)
 {
 	if (!(value >= low))
 		value = low;
 	if (value > high)
 		value = high;
-	return (uint8)(int)value;
+	return (int)value;
+}
+
+
+uint8
+ClampedByte(double value, double low, double high)
+{
+	return (uint8)Clamped(value, low, high);
+}
+
+
+// The width is truncated towards zero first, so -1.5 is stored as -1.
+uint8
+WidthByte(double width)
+{
+	return (uint8)(Clamped(std::trunc(width), -128, 127) + 128);
 }
 
 
@@ -925,7 +940,7 @@ WriteTransformer(FlatWriter& writer, const Transformer& transformer)
 	switch (transformer.kind) {
 		case TRANSFORMER_CONTOUR:
 			writer.Byte(TRANSFORMER_TYPE_CONTOUR);
-			writer.Byte((uint8)(ClampedByte(transformer.width + 128, 0, 255)));
+			writer.Byte(WidthByte(transformer.width));
 			writer.Byte((uint8)transformer.lineJoin);
 			writer.Byte(ClampedByte(transformer.miterLimit, 0, 255));
 			break;
@@ -936,7 +951,7 @@ WriteTransformer(FlatWriter& writer, const Transformer& transformer)
 			break;
 		case TRANSFORMER_STROKE:
 			writer.Byte(TRANSFORMER_TYPE_STROKE);
-			writer.Byte((uint8)(ClampedByte(transformer.width + 128, 0, 255)));
+			writer.Byte(WidthByte(transformer.width));
 			writer.Byte((uint8)((transformer.lineCap << 4)
 				| (transformer.lineJoin & 0x0f)));
 			writer.Byte(ClampedByte(transformer.miterLimit, 0, 255));

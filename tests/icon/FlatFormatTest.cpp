@@ -235,6 +235,53 @@ TEST(FlatFormat, MatrixValuesAre24BitFloats)
 }
 
 
+// Whole widths from -128 to 127 and whole miter limits survive; the rest
+// is truncated towards zero and pinned to the byte's range.
+TEST(FlatFormat, TransformerBodies)
+{
+	struct Case {
+		TransformerKind		kind;
+		double				width;
+		double				miterLimit;
+		LineJoin			join;
+		LineCap				cap;
+		std::vector<uint8>	bytes;
+	};
+	const Case cases[] = {
+		{TRANSFORMER_STROKE, 2, 4, JOIN_MITER, CAP_BUTT, {0x17, 0x82, 0x00, 4}},
+		{TRANSFORMER_STROKE, 1.5, 4.9, JOIN_ROUND, CAP_SQUARE,
+			{0x17, 0x81, 0x12, 4}},
+		{TRANSFORMER_STROKE, 0, 0, JOIN_BEVEL, CAP_ROUND, {0x17, 0x80, 0x23, 0}},
+		{TRANSFORMER_STROKE, 300, 1000, JOIN_MITER, CAP_BUTT,
+			{0x17, 0xff, 0x00, 0xff}},
+		{TRANSFORMER_CONTOUR, -1.5, 4, JOIN_MITER_ROUND, CAP_BUTT,
+			{0x15, 0x7f, 0x04, 4}},
+		{TRANSFORMER_CONTOUR, -2.5, 2, JOIN_ROUND, CAP_BUTT,
+			{0x15, 0x7e, 0x02, 2}},
+		{TRANSFORMER_CONTOUR, -300, -1, JOIN_MITER, CAP_BUTT,
+			{0x15, 0x00, 0x00, 0}},
+	};
+	for (const Case& c : cases) {
+		Icon icon;
+		icon.styles.push_back(Style());
+		Shape shape;
+		shape.styleIndex = 0;
+		Transformer transformer;
+		transformer.kind = c.kind;
+		transformer.width = c.width;
+		transformer.miterLimit = c.miterLimit;
+		transformer.lineJoin = c.join;
+		transformer.lineCap = c.cap;
+		shape.transformers.push_back(transformer);
+		icon.shapes.push_back(shape);
+		std::vector<uint8> flat;
+		ASSERT_EQ(B_OK, WriteFlatIcon(icon, &flat));
+		EXPECT_TRUE(std::vector<uint8>(flat.end() - 4, flat.end()) == c.bytes)
+			<< c.kind << " width " << c.width;
+	}
+}
+
+
 TEST(FlatFormat, WorkedExample)
 {
 	const std::vector<uint8> expected = {

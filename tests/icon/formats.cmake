@@ -17,7 +17,12 @@ file(GLOB flat_icons ${TOLM_FIXTURES}/*.hvif)
 file(COPY ${documents} DESTINATION ${icon_format_seeds}/document)
 file(COPY ${flat_icons} DESTINATION ${icon_format_seeds}/flat)
 
+# The readers are compiled into the fuzzers themselves so that libFuzzer
+# sees their coverage; the libraries are built without it.
 tolm_fuzz_target(fuzz_message_icon ${CMAKE_CURRENT_LIST_DIR}/MessageIconFuzz.cpp
+	${CMAKE_SOURCE_DIR}/icon/MessageFormat.cpp
+	${CMAKE_SOURCE_DIR}/platform/app/Message.cpp
 	LINK icon SEEDS ${icon_format_seeds}/document)
 tolm_fuzz_target(fuzz_flat_icon ${CMAKE_CURRENT_LIST_DIR}/FlatIconFuzz.cpp
+	${CMAKE_SOURCE_DIR}/icon/FlatFormat.cpp
 	LINK icon SEEDS ${icon_format_seeds}/flat)
