@@ -332,7 +332,7 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 			if (keepItems)
 				field.items.reserve(count);
 			for (uint32 j = 0; j < count; j++) {
-				const uint8* bytes;
+				const uint8* bytes = NULL;
 				items.ReadBytes(itemSize, bytes);
 				status_t status = take_item(field, bytes, itemSize, keepItems,
 					depth);
@@ -347,7 +347,7 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 				field.items.reserve(count);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
-				const uint8* bytes;
+				const uint8* bytes = NULL;
 				if (!items.Read32(itemSize)
 					|| !items.ReadBytes(itemSize, bytes))
 					return B_BAD_DATA;
@@ -431,7 +431,7 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 		return B_BAD_DATA;
 
 	Reader reader(buffer, totalSize);
-	const uint8* skipped;
+	const uint8* skipped = NULL;
 	if (!reader.ReadBytes(12, skipped) || !reader.Read32(messageWhat)
 		|| !reader.Read8(flags))
 		return B_BAD_DATA;
@@ -476,8 +476,8 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 			return B_BAD_DATA;
 
 		uint8 nameLength;
-		const uint8* name;
-		const uint8* bytes;
+		const uint8* name = NULL;
+		const uint8* bytes = NULL;
 		if (!reader.Read8(nameLength) || !reader.ReadBytes(nameLength, name)
 			|| !reader.ReadBytes(fieldSize, bytes))
 			return B_BAD_DATA;
@@ -506,7 +506,7 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 			Reader items(bytes, fieldSize);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
-				const uint8* item;
+				const uint8* item = NULL;
 				if (!items.Read32(itemSize) || (int32)itemSize < 0
 					|| !items.ReadBytes(itemSize, item))
 					return B_BAD_DATA;
@@ -571,8 +571,8 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 {
 	uint32 type, sizeWord;
 	uint8 nameLength;
-	const uint8* name;
-	const uint8* skipped;
+	const uint8* name = NULL;
+	const uint8* skipped = NULL;
 	if (!section.Read32(type) || !section.Read32(sizeWord)
 		|| !section.Read8(nameLength) || !section.ReadBytes(nameLength, name))
 		return B_BAD_DATA;
@@ -584,7 +584,7 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 		-1};
 	if (tag == kDanoSingleItem) {
 		// The size word is the item's size.
-		const uint8* bytes;
+		const uint8* bytes = NULL;
 		if (!section.ReadBytes(sizeWord, bytes))
 			return B_BAD_DATA;
 		field.fixedSize = !is_variable_size_type(type);
@@ -603,7 +603,7 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 		if (keepItems)
 			field.items.reserve(count);
 		for (uint32 i = 0; i < count; i++) {
-			const uint8* bytes;
+			const uint8* bytes = NULL;
 			section.ReadBytes(sizeWord, bytes);
 			status_t status = take_item(field, bytes, sizeWord, keepItems,
 				depth);
@@ -614,8 +614,8 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 		// Count and the padded size of the item area, the items each
 		// starting 8-aligned, then the end offset of every item.
 		uint32 count, areaSize;
-		const uint8* area;
-		const uint8* ends;
+		const uint8* area = NULL;
+		const uint8* ends = NULL;
 		if (!section.Read32(count) || !section.Read32(areaSize)
 			|| !section.ReadBytes(areaSize, area))
 			return B_BAD_DATA;
@@ -668,7 +668,7 @@ unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 			return B_BAD_DATA;
 
 		Reader section(buffer + offset, sectionSize);
-		const uint8* skipped;
+		const uint8* skipped = NULL;
 		section.ReadBytes(8, skipped);
 		switch (tag) {
 			case kDanoEnd:
