@@ -338,24 +338,23 @@ status_t
 write_file(const char* path, const std::vector<uint8>& head,
 	const std::vector<uint8>& tail)
 {
-	std::string temp = std::string(path) + ".tmpXXXXXX";
-	std::vector<char> name(temp.begin(), temp.end());
-	name.push_back('\0');
-	int fd = mkstemp(name.data());
+	std::string temp;
+	int fd = -1;
+	for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+		temp = std::string(path) + ".tmp." + std::to_string(getpid()) + "."
+			+ std::to_string(attempt);
+		fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+			0666);
+		if (fd < 0 && errno != EEXIST)
+			break;
+	}
 	if (fd < 0)
 		return B_PERMISSION_DENIED;
 
+	bool ok = true;
 	struct stat st;
-	mode_t mode = 0644;
 	if (stat(path, &st) == 0)
-		mode = st.st_mode & 07777;
-	else {
-		mode_t mask = umask(0);
-		umask(mask);
-		mode = 0666 & ~mask;
-	}
-
-	bool ok = fchmod(fd, mode) == 0;
+		ok = fchmod(fd, st.st_mode & 07777) == 0;
 	const std::vector<uint8>* parts[2] = {&head, &tail};
 	for (int i = 0; i < 2 && ok; i++) {
 		size_t done = 0;
@@ -373,8 +372,8 @@ write_file(const char* path, const std::vector<uint8>& head,
 	}
 	if (close(fd) != 0)
 		ok = false;
-	if (!ok || rename(name.data(), path) != 0) {
-		unlink(name.data());
+	if (!ok || rename(temp.c_str(), path) != 0) {
+		unlink(temp.c_str());
 		return B_IO_ERROR;
 	}
 	return B_OK;

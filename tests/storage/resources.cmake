@@ -36,6 +36,9 @@ add_dependencies(resources_test resources_probes)
 tolm_warnings(resources_test)
 gtest_discover_tests(resources_test)
 
+# The reader is compiled into the target itself, so that the fuzzer sees its
+# coverage (libraries are built without it).
 tolm_fuzz_target(resources_fuzz resources_fuzz.cpp
-	LINK be_storage
+	${CMAKE_SOURCE_DIR}/platform/storage/Resources.cpp
+	LINK be_support
 	SEEDS ${TOLM_FIXTURES})
