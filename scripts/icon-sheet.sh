@@ -40,10 +40,10 @@ cell() {
 		"$icontool" render "$file" --size $size -o "$work/$name-$size.png"
 	done
 	convert -background none "$work/$name-64.png" "$work/$name-32.png" \
-		"$work/$name-16.png" -gravity south -splice 16x0 +append \
-		"$work/$name-small.png"
+		"$work/$name-16.png" -bordercolor none -border 8 -gravity south \
+		+append "$work/$name-small.png"
 	convert -background none "$work/$name-256.png" "$work/$name-small.png" \
-		-gravity center -splice 0x12 -append "$work/$name-cell.png"
+		-gravity center -append "$work/$name-cell.png"
 }
 
 cells=()
