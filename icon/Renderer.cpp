@@ -31,6 +31,9 @@ typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
 // Far beyond any bitmap, but small enough that the clipper's products stay
 // finite.
 const double kMaxCoordinate = 1e12;
+// The flat format stores -128 ... 192; documents hold floats, but nothing
+// drawn sits a million units off the 64-unit canvas.
+const double kMaxCanvasCoordinate = 1e6;
 // Bounds for the flattening precision: below it a curve collapses to its
 // chord anyway, above it a degenerate matrix would ask for millions of
 // points. Widths get the same treatment for round joins.
@@ -151,7 +154,17 @@ AddSegment(agg::path_storage& path, const Vertex& from, const Vertex& to)
 }
 
 
-void
+bool
+IsSanePoint(const Point& p)
+{
+	return fabs(p.x) <= kMaxCanvasCoordinate
+		&& fabs(p.y) <= kMaxCanvasCoordinate;
+}
+
+
+// Returns false for points no drawing has: not finite, or so far out that
+// subdividing a curve through them would never end.
+bool
 BuildOutline(const Icon& icon, const Shape& shape, agg::path_storage& path)
 {
 	for (int32 index : shape.pathIndices) {
@@ -161,6 +174,11 @@ BuildOutline(const Icon& icon, const Shape& shape, agg::path_storage& path)
 		const std::vector<Vertex>& vertices = source.vertices;
 		if (vertices.empty())
 			continue;
+		for (const Vertex& vertex : vertices) {
+			if (!IsSanePoint(vertex.point) || !IsSanePoint(vertex.in)
+				|| !IsSanePoint(vertex.out))
+				return false;
+		}
 		path.move_to(vertices[0].point.x, vertices[0].point.y);
 		for (size_t i = 1; i < vertices.size(); i++)
 			AddSegment(path, vertices[i - 1], vertices[i]);
@@ -169,6 +187,7 @@ BuildOutline(const Icon& icon, const Shape& shape, agg::path_storage& path)
 			path.close_polygon();
 		}
 	}
+	return true;
 }
 
 
@@ -413,8 +432,7 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	approximation = ClampApproximation(approximation);
 
 	agg::path_storage outline;
-	BuildOutline(icon, shape, outline);
-	if (outline.total_vertices() == 0)
+	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
 		return;
 
 	rasterizer.reset();

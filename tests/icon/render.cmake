@@ -1,0 +1,16 @@
+# The renderer: goldens, its rules, librsvg as an independent check, every
+# fixture icon through GetVectorIcon, and a fuzz target over the whole path.
+add_executable(icon_render_test RenderTest.cpp)
+target_link_libraries(icon_render_test PRIVATE icon GTest::gtest_main)
+target_compile_definitions(icon_render_test PRIVATE
+	TOLM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
+tolm_warnings(icon_render_test)
+gtest_discover_tests(icon_render_test)
+
+if(TARGET PkgConfig::RSVG)
+	add_executable(icon_render_svg_test RsvgCompareTest.cpp)
+	target_link_libraries(icon_render_svg_test PRIVATE icon PkgConfig::RSVG
+		GTest::gtest_main)
+	tolm_warnings(icon_render_svg_test)
+	gtest_discover_tests(icon_render_svg_test)
+endif()
