@@ -326,7 +326,8 @@ BApplication::AppResources()
 		sResourcesOpened = true;
 		std::unique_ptr<BResources> resources(
 			new BResources("/proc/self/exe"));
-		if (resources->InitCheck() == B_OK)
+		// An executable without a container reads as an empty set.
+		if (resources->InitCheck() == B_OK && resources->CountResources() > 0)
 			sResources = std::move(resources);
 	}
 	return sResources.get();

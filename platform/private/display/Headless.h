@@ -66,6 +66,9 @@ void InjectMouseMoved(display_window_id id, int32 x, int32 y,
 void InjectClose(display_window_id id);
 void InjectFocus(display_window_id id, bool focused);
 
+// Waits until every injected event has been handed to its window.
+void Flush();
+
 // Waits for a frame presented after the one numbered afterSerial, of the
 // given size (any size for -1).
 bool WaitForFrame(display_window_id id, uint64 afterSerial, int32 width,

@@ -89,8 +89,10 @@ HeadlessBackend::RunLoop(DisplayLoopHandler* handler)
 		Event event = fEvents.front();
 		fEvents.pop_front();
 		auto found = fWindows.find(event.id);
-		if (found == fWindows.end())
+		if (found == fWindows.end()) {
+			fStateCondition.notify_all();
 			continue;
+		}
 		DisplayClient* client = found->second.client;
 		fDispatching = event.id;
 		locker.unlock();
@@ -391,6 +393,16 @@ HeadlessBackend::WaitForFrame(display_window_id id, uint64 afterSerial,
 }
 
 
+void
+HeadlessBackend::Flush()
+{
+	std::unique_lock<std::mutex> locker(fLock);
+	fStateCondition.wait(locker, [this] {
+		return (fEvents.empty() && fDispatching < 0) || !fInLoop;
+	});
+}
+
+
 bool
 HeadlessBackend::Capture(display_window_id id, headless::frame* result)
 {
@@ -513,6 +525,13 @@ WaitForFrame(display_window_id id, uint64 afterSerial, int32 width,
 {
 	return HeadlessBackend::Instance()->WaitForFrame(id, afterSerial, width,
 		height, result, timeoutMs);
+}
+
+
+void
+Flush()
+{
+	HeadlessBackend::Instance()->Flush();
 }
 
 

@@ -63,6 +63,7 @@ public:
 									uint64 afterSerial, int32 width,
 									int32 height, headless::frame* result,
 									int timeoutMs);
+			void				Flush();
 			bool				Capture(display_window_id id,
 									headless::frame* result);
 

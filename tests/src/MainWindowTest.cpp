@@ -1,0 +1,140 @@
+#include <Application.h>
+#include <Bitmap.h>
+#include <Layout.h>
+#include <String.h>
+#include <View.h>
+#include <Window.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "HeadlessRun.h"
+#include "MainApplication.h"
+#include "Tools.h"
+
+
+namespace {
+
+// The icon in a frame is the one LoadBitmap renders for the shorter side,
+// at the centred position: every pixel the icon covers fully shows it.
+void
+expect_centred_icon(const headless::frame& frame)
+{
+	float width = frame.width - 1;
+	float height = frame.height - 1;
+	int32 size = (int32)(width > height ? height : width);
+	int32 left = (int32)floorf((width - size) * 0.5f + 0.5f);
+	int32 top = (int32)floorf((height - size) * 0.5f + 0.5f);
+
+	std::unique_ptr<BBitmap> icon(LoadBitmap("next", size));
+	ASSERT_NE(icon, nullptr);
+	const uint8* bits = (const uint8*)icon->Bits();
+	int32 opaque = 0;
+	int32 mismatches = 0;
+	for (int32 y = 0; y <= size; y++) {
+		for (int32 x = 0; x <= size; x++) {
+			const uint8* pixel = bits + y * icon->BytesPerRow() + x * 4;
+			if (pixel[3] != 255)
+				continue;
+			opaque++;
+			if (memcmp(frame_pixel(frame, left + x, top + y), pixel, 3) != 0)
+				mismatches++;
+		}
+	}
+	// Only tiny icons have no pixel that they cover fully.
+	if (size >= 8)
+		EXPECT_GT(opaque, size);
+	EXPECT_EQ(mismatches, 0) << "of " << opaque << " opaque icon pixels in a "
+		<< frame.width << "x" << frame.height << " frame";
+}
+
+}	// namespace
+
+
+TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
+{
+	headless::Select();
+	new MainApplication();
+	ASSERT_NE(be_app, nullptr);
+	EXPECT_STREQ(be_app->Signature(), "application/x-vnd.halde.Tolm");
+
+	bool ended = run_with_driver([] {
+		BPrivate::display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+
+		headless::window_state state;
+		ASSERT_TRUE(headless::GetWindowState(id, &state));
+		EXPECT_EQ(state.title, "test");
+		EXPECT_EQ(state.left, 50);
+		EXPECT_EQ(state.top, 50);
+		EXPECT_EQ(state.width, 851);
+		EXPECT_EQ(state.height, 601);
+		// The button's limits, 1 to 10000 in the toolkit's measure.
+		EXPECT_EQ(state.minWidth, 2);
+		EXPECT_EQ(state.minHeight, 2);
+		EXPECT_EQ(state.maxWidth, 10001);
+		EXPECT_EQ(state.maxHeight, 10001);
+
+		headless::frame frame;
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 851, 601, &frame));
+		expect_centred_icon(frame);
+
+		{
+			ASSERT_EQ(be_app->CountWindows(), 1);
+			BWindow* window = be_app->WindowAt(0);
+			ASSERT_TRUE(window->Lock());
+			EXPECT_EQ(window->Frame(), BRect(50, 50, 900, 650));
+			EXPECT_EQ(window->Type(), B_DOCUMENT_WINDOW);
+			EXPECT_EQ(window->Flags(), 0x00581000u);
+			EXPECT_EQ(window->Workspaces(), 0u);
+			BView* button = window->FindView("im_button");
+			ASSERT_NE(button, nullptr);
+			EXPECT_EQ(button->Frame(), BRect(0, 0, 850, 600));
+			EXPECT_EQ(window->GetLayout()->Owner()->ViewColor(),
+				make_color(216, 216, 216, 255));
+			window->Unlock();
+		}
+
+		// Wide, tall, odd free space (a half-pixel position), the smallest
+		// size and one below it, and back.
+		const int32 sizes[][2] = {{400, 300}, {300, 500}, {202, 101},
+			{2, 2}, {1, 1}, {851, 601}};
+		for (const auto& size : sizes) {
+			SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+			int32 width;
+			int32 height;
+			uint64 serial = frame.serial;
+			headless::InjectResize(id, size[0], size[1], &width, &height);
+			EXPECT_EQ(width, size[0] < 2 ? 2 : size[0]);
+			ASSERT_TRUE(headless::WaitForFrame(id, serial, width, height,
+				&frame));
+			expect_centred_icon(frame);
+		}
+
+		// A click shows the pressed button, then the plain one again.
+		headless::frame before = frame;
+		headless::InjectMouseDown(id, 425, 300);
+		headless::frame pressed;
+		ASSERT_TRUE(headless::WaitForFrame(id, before.serial, 851, 601,
+			&pressed));
+		EXPECT_NE(pressed.bits, before.bits);
+		headless::InjectMouseUp(id, 425, 300);
+		headless::frame released;
+		ASSERT_TRUE(headless::WaitForFrame(id, pressed.serial, 851, 601,
+			&released));
+		EXPECT_EQ(released.bits, before.bits);
+		EXPECT_EQ(be_app->CountWindows(), 1);
+
+		headless::InjectClose(id);
+		EXPECT_TRUE(headless::WaitForWindowGone(id));
+	});
+
+	EXPECT_TRUE(ended) << "closing the window did not end Run";
+	EXPECT_EQ(be_app->CountWindows(), 0);
+	delete be_app;
+	EXPECT_EQ(be_app, nullptr);
+}

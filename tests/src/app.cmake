@@ -1,0 +1,44 @@
+# The application's units. The test executables carry what the program's
+# resources would: a drawing under 'HVIF' "next" (a platform icon document),
+# a damaged 'HVIF' "damaged" and the application icon's name under 'VICN'.
+set(TOLM_TEST_ICONS
+	-a HVIF:1:next ${TOLM_FIXTURES}/Action_GoBack.iom
+	-a HVIF:2:damaged -s "IMSG not a message"
+	-a VICN:101:BEOS:ICON
+		${TOLM_FIXTURES}/src_apps_haikudepot_HaikuDepot-rdef_4445.hvif)
+
+function(tolm_attach_test_icons target)
+	add_custom_command(TARGET ${target} POST_BUILD
+		COMMAND $<TARGET_FILE:xres> -o $<TARGET_FILE:${target}>
+			${TOLM_TEST_ICONS}
+		COMMENT "Attaching test icons to ${target}")
+	add_dependencies(${target} xres)
+endfunction()
+
+add_executable(tolm_src_test
+	TestMain.cpp
+	AccessInstances.cpp
+	ImageButtonTest.cpp
+	RescaleBitmapTest.cpp
+	ToolsTest.cpp
+)
+target_link_libraries(tolm_src_test PRIVATE tolm_app GTest::gtest)
+target_compile_definitions(tolm_src_test PRIVATE
+	TOLM_TEST_BINARY_DIR="$<TARGET_FILE_DIR:tolm_src_test>")
+tolm_warnings(tolm_src_test)
+tolm_attach_test_icons(tolm_src_test)
+gtest_discover_tests(tolm_src_test)
+
+add_executable(tolm_src_nores_test TestMain.cpp NoResourcesTest.cpp)
+target_link_libraries(tolm_src_nores_test PRIVATE tolm_app GTest::gtest)
+tolm_warnings(tolm_src_nores_test)
+gtest_discover_tests(tolm_src_nores_test)
+
+# The program's window on the headless display, in its own process.
+add_executable(tolm_mainwindow_test MainWindowTest.cpp)
+target_include_directories(tolm_mainwindow_test PRIVATE
+	${CMAKE_SOURCE_DIR}/platform/private ${CMAKE_SOURCE_DIR}/tests/interface)
+target_link_libraries(tolm_mainwindow_test PRIVATE tolm_app GTest::gtest_main)
+tolm_warnings(tolm_mainwindow_test)
+tolm_attach_test_icons(tolm_mainwindow_test)
+gtest_discover_tests(tolm_mainwindow_test PROPERTIES LABELS window TIMEOUT 120)
