@@ -541,6 +541,8 @@ Compiler::Run(Icon* icon)
 
 	_IndexIds(root, 0);
 
+	if (root.attribute("transform"))
+		_Fail(root, "transform on the root <svg> is not supported");
 	State state;
 	_SetUpViewport(root, &state);
 	bool display = true;
@@ -1120,6 +1122,11 @@ ArcTo(GeometryBuilder& builder, double rx, double ry, double rotation,
 		? std::sqrt(std::max(0.0, numerator / denominator)) : 0;
 	if (largeArc == sweep)
 		coefficient = -coefficient;
+	if (!std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(coefficient)) {
+		// out of double's range: no arc to speak of
+		builder.LineTo(end);
+		return;
+	}
 	double cx1 = coefficient * rx * y1 / ry;
 	double cy1 = -coefficient * ry * x1 / rx;
 	double cx = cosPhi * cx1 - sinPhi * cy1 + (start.x + end.x) / 2;
@@ -1131,6 +1138,10 @@ ArcTo(GeometryBuilder& builder, double rx, double ry, double rotation,
 		delta -= 2 * kPi;
 	else if (sweep && delta < 0)
 		delta += 2 * kPi;
+	if (!std::isfinite(theta) || !std::isfinite(delta)) {
+		builder.LineTo(end);
+		return;
+	}
 
 	int count = std::max(1, (int)std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9));
 	double step = delta / count;
@@ -1527,6 +1538,8 @@ Compiler::_Draw(const pugi::xml_node& node, const State& state)
 		stroke.width = state.strokeWidth
 			* std::sqrt(std::fabs(state.ctm.sx * state.ctm.sy
 				- state.ctm.shx * state.ctm.shy));
+		if (!(stroke.width < kMaxCoordinate))
+			_Fail(node, "stroke-width out of range");
 		stroke.lineCap = state.lineCap;
 		stroke.lineJoin = state.lineJoin;
 		stroke.miterLimit = state.miterLimit;
@@ -1824,6 +1837,12 @@ Compiler::_GradientStyle(const pugi::xml_node& gradient, double opacity,
 			box.bottom - box.top, box.left, box.top), matrix);
 	}
 	matrix = Multiply(state.ctm, matrix);
+	const double entries[] = {matrix.sx, matrix.shy, matrix.shx, matrix.sy,
+		matrix.tx, matrix.ty};
+	for (double entry : entries) {
+		if (!(std::fabs(entry) < kMaxCoordinate))
+			_Fail(gradient, "gradient geometry out of range");
+	}
 
 	result.hasGradient = true;
 	result.gradient.kind = kind;

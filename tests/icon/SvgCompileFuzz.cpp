@@ -23,10 +23,24 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 				abort();
 		}
 	}
+	for (const icon::Style& style : result.styles) {
+		const icon::Matrix& m = style.gradient.matrix;
+		if (!std::isfinite(m.sx) || !std::isfinite(m.shy) || !std::isfinite(m.shx)
+			|| !std::isfinite(m.sy) || !std::isfinite(m.tx)
+			|| !std::isfinite(m.ty))
+			abort();
+	}
+	for (const icon::Shape& shape : result.shapes) {
+		for (const icon::Transformer& transformer : shape.transformers) {
+			if (!std::isfinite(transformer.width))
+				abort();
+		}
+	}
 	for (const icon::Path& path : result.paths) {
 		for (const icon::Vertex& vertex : path.vertices) {
 			if (!std::isfinite(vertex.point.x) || !std::isfinite(vertex.point.y)
-				|| !std::isfinite(vertex.in.x) || !std::isfinite(vertex.out.y))
+				|| !std::isfinite(vertex.in.x) || !std::isfinite(vertex.in.y)
+				|| !std::isfinite(vertex.out.x) || !std::isfinite(vertex.out.y))
 				abort();
 		}
 	}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace icon;
@@ -528,7 +529,7 @@ TEST(SvgCompiler, UnsupportedOrMalformedInputIsAnErrorWithItsLine)
 {
 	struct Case {
 		const char*	name;
-		const char*	body;		// line 2 of the document onwards
+		const char*	body;		// line 2 of the document onwards, or all of it
 		int32		line;
 		const char*	message;
 	} cases[] = {
@@ -592,16 +593,26 @@ TEST(SvgCompiler, UnsupportedOrMalformedInputIsAnErrorWithItsLine)
 			"transform"},
 		{"negative size", "<rect width=\"-1\" height=\"9\"/>", 2, "negative"},
 		{"unknown element", "<blob/>", 2, "unknown element"},
-		{"nested svg", "<svg/>", 2, "<svg>"},
+		{"nested svg", "<g><svg/></g>", 2, "<svg>"},
 		{"malformed XML", "<g>\n<rect></g>", 3, "malformed XML"},
 		{"infinite number", "<rect width=\"1e999\" height=\"9\"/>", 2, "width"},
+		{"transform on the root", "<svg transform=\"scale(2)\">\n</svg>", 1,
+			"root"},
+		{"empty viewBox", "<svg viewBox=\"0 0 0 64\">\n</svg>", 1, "viewBox"},
+		{"aspect ratio slice",
+			"<svg viewBox=\"0 0 64 32\" preserveAspectRatio=\"xMinYMin slice\">"
+			"</svg>", 1, "preserveAspectRatio"},
+		{"gradient out of range",
+			"<linearGradient id=\"g\" gradientTransform=\"scale(1e300)\">\n"
+			"<stop/><stop offset=\"1\"/></linearGradient>"
+			"<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 2, "range"},
 		{"stroke miter limit below one",
 			"<path d=\"M0 0 L9 9\" stroke=\"red\" stroke-miterlimit=\"0.5\"/>", 2,
 			"miterlimit"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		std::string svg = Wrap(c.body);
+		std::string svg = strncmp(c.body, "<svg", 4) == 0 ? c.body : Wrap(c.body);
 		Icon icon;
 		icon.paths.resize(1);
 		SvgError error;

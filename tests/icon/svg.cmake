@@ -20,7 +20,10 @@ if(RSVG_FOUND)
 	gtest_discover_tests(svg_render_test TEST_PREFIX "svg.")
 endif()
 
+# The compiler's source is built into the target so that libFuzzer sees its
+# coverage; the library's copy is then never linked.
 tolm_fuzz_target(svg_compile_fuzz
 	${CMAKE_CURRENT_LIST_DIR}/SvgCompileFuzz.cpp
-	LINK icon
+	${CMAKE_SOURCE_DIR}/icon/SvgCompiler.cpp
+	LINK icon PkgConfig::PUGIXML
 	SEEDS ${CMAKE_CURRENT_LIST_DIR}/svg-seeds)
