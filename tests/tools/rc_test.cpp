@@ -556,6 +556,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 		"1:32: error: field \"a\" already holds another type"},
 	BadCase{"FieldNameNotAString", "resource(1) message { a = 1 };",
 		"1:23: error: unknown type a"},
+	BadCase{"NestedTooDeeply",
+		"resource(1) array { " "array { array { array { array { " "(((((((("
+		"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+		"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+		"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+		"1",
+		"1:248: error: nested too deeply"},
 	BadCase{"StatementOutsideResource", "5;",
 		"1:1: error: syntax error, unexpected integer, expecting 'resource' "
 		"or 'enum'"}),

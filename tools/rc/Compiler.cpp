@@ -1035,8 +1035,21 @@ private:
 		}
 	}
 
+	// Every nested construct passes through here; bound the depth, so that
+	// no script can exhaust the stack.
 	Value _Unary()
 	{
+		const int kMaxDepth = 200;
+		struct DepthGuard {
+			int& depth;
+			DepthGuard(int& d) : depth(d) { depth++; }
+			~DepthGuard() { depth--; }
+		} guard(fDepth);
+		if (fDepth > kMaxDepth) {
+			const Token& token = _Peek();
+			fail(token.line, token.column, "nested too deeply");
+		}
+
 		if (_Peek().Is('~')) {
 			Token op = _Take();
 			Value operand = _Unary();
@@ -1515,6 +1528,7 @@ private:
 	const std::vector<std::string>&	fIncludeDirs;
 	BResources&						fOutput;
 	std::map<std::string, int32>	fSymbols;
+	int								fDepth = 0;
 };
 
 } // namespace
