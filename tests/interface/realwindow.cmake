@@ -25,3 +25,31 @@ target_link_libraries(sdl_backend_test PRIVATE xharness PkgConfig::SDL2
 tolm_warnings(sdl_backend_test)
 gtest_discover_tests(sdl_backend_test
 	PROPERTIES LABELS window TIMEOUT 120)
+
+# Tolm itself, when the application and its tools are there. A copy whose
+# icon "next" is one opaque magenta square filling the canvas makes the
+# icon's place and size measurable in a screenshot.
+if(TARGET Tolm AND TARGET icontool AND TARGET xres)
+	set(square_tolm ${CMAKE_CURRENT_BINARY_DIR}/tolm-square)
+	add_custom_command(OUTPUT ${square_tolm}
+		COMMAND icontool compile ${CMAKE_CURRENT_SOURCE_DIR}/square.svg
+			-o square.iom
+		COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Tolm> tolm-square.tmp
+		COMMAND xres -o tolm-square.tmp -a HVIF:2:next square.iom
+		COMMAND ${CMAKE_COMMAND} -E rename tolm-square.tmp ${square_tolm}
+		DEPENDS Tolm icontool xres ${CMAKE_CURRENT_SOURCE_DIR}/square.svg
+		WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+		COMMENT "Tolm with a square test icon")
+	add_custom_target(tolm_square ALL DEPENDS ${square_tolm})
+
+	add_executable(tolm_window_test TolmWindowTest.cpp)
+	target_link_libraries(tolm_window_test PRIVATE xharness
+		GTest::gtest_main Threads::Threads)
+	target_compile_definitions(tolm_window_test PRIVATE
+		TOLM_BINARY="$<TARGET_FILE:Tolm>"
+		TOLM_SQUARE_BINARY="${square_tolm}")
+	add_dependencies(tolm_window_test tolm_square)
+	tolm_warnings(tolm_window_test)
+	gtest_discover_tests(tolm_window_test
+		PROPERTIES LABELS window TIMEOUT 120)
+endif()
