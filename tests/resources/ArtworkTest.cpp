@@ -12,6 +12,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <set>
@@ -275,6 +276,49 @@ TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
 						<< path.name << " at " << p.x << "," << p.y;
 				}
 			}
+		}
+	}
+}
+
+
+// No shape hides under the others: leaving any one out changes the icon
+// rendered at 64 pixels.
+TEST(Artwork, EveryShapeShows)
+{
+	const int32 size = 64;
+	auto render = [&](const Icon& icon) {
+		std::vector<uint8> bits((size_t)size * size * 4, 0);
+		EXPECT_EQ(B_OK, RenderIcon(icon, bits.data(), size, size, size * 4));
+		return bits;
+	};
+	auto difference = [](const std::vector<uint8>& a,
+			const std::vector<uint8>& b) {
+		int most = 0;
+		for (size_t i = 0; i < a.size(); i++)
+			most = std::max(most, abs((int)a[i] - (int)b[i]));
+		return most;
+	};
+	std::vector<std::string> names;
+	for (const Composition& entry : kCompositions)
+		names.push_back(entry.name);
+	names.push_back("Tolm-icon");
+	for (const std::string& name : names) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		if (name == "Tolm-icon") {
+			std::vector<uint8> data = ReadBytes(
+				std::string(TOLM_ICON_DIR) + "/Tolm-icon.hvif");
+			ASSERT_EQ(B_OK, ReadFlatIcon(data.data(), data.size(), &icon));
+		} else {
+			ASSERT_TRUE(LoadDocument(name, &icon));
+		}
+		std::vector<uint8> whole = render(icon);
+		for (size_t i = 0; i < icon.shapes.size(); i++) {
+			Icon without = icon;
+			without.shapes.erase(without.shapes.begin() + i);
+			EXPECT_GE(difference(whole, render(without)), 16)
+				<< "shape " << i << " \"" << icon.shapes[i].name
+				<< "\" does not show";
 		}
 	}
 }
