@@ -1,5 +1,6 @@
 #include "Compiler.h"
 
+#include <Message.h>
 #include <TypeConstants.h>
 
 #include <math.h>
@@ -578,91 +579,15 @@ bytes_of(const Value& value)
 // #pragma mark - messages
 
 
-struct MessageField {
-	std::string							name;
-	type_code							type;
-	std::vector<std::vector<uint8>>		items;
-};
-
-
-void
-append32(std::vector<uint8>& out, uint32 value)
-{
-	for (int i = 0; i < 4; i++)
-		out.push_back((uint8)(value >> (8 * i)));
-}
-
-
-uint32
-field_hash(const std::string& name)
-{
-	uint32 h = 0;
-	for (char c : name) {
-		h = (h << 7) ^ (h >> 24);
-		h ^= (uint32)(int32)(int8)c;
-	}
-	h ^= h << 12;
-	return h;
-}
-
-
 // The native flattened form; like the platform's compiler, every field is
 // stored with variable-size items.
 std::vector<uint8>
-flatten_message(uint32 what, const std::vector<MessageField>& fields)
+flatten_message(const BMessage& message)
 {
-	const uint32 kHashSize = 5;
-	int32 table[kHashSize] = {-1, -1, -1, -1, -1};
-	std::vector<int32> next(fields.size(), -1);
-	for (size_t i = 0; i < fields.size(); i++) {
-		uint32 bucket = field_hash(fields[i].name) % kHashSize;
-		if (table[bucket] < 0) {
-			table[bucket] = i;
-			continue;
-		}
-		int32 last = table[bucket];
-		while (next[last] >= 0)
-			last = next[last];
-		next[last] = i;
-	}
-
-	std::vector<uint8> headers;
-	std::vector<uint8> data;
-	for (size_t i = 0; i < fields.size(); i++) {
-		const MessageField& field = fields[i];
-		uint32 offset = data.size();
-		data.insert(data.end(), field.name.begin(), field.name.end());
-		data.push_back(0);
-		uint32 itemBytes = 0;
-		for (const std::vector<uint8>& item : field.items) {
-			append32(data, item.size());
-			data.insert(data.end(), item.begin(), item.end());
-			itemBytes += 4 + item.size();
-		}
-		uint16 nameLength = field.name.size() + 1;
-		headers.push_back(1);
-		headers.push_back(0);
-		headers.push_back(nameLength & 0xFF);
-		headers.push_back(nameLength >> 8);
-		append32(headers, field.type);
-		append32(headers, field.items.size());
-		append32(headers, itemBytes);
-		append32(headers, offset);
-		append32(headers, (uint32)next[i]);
-	}
-
-	std::vector<uint8> out = {'H', 'M', 'F', '1'};
-	append32(out, what);
-	append32(out, 1);
-	for (int i = 0; i < 6; i++)
-		append32(out, 0xFFFFFFFF);
-	append32(out, data.size());
-	append32(out, fields.size());
-	append32(out, kHashSize);
-	for (uint32 i = 0; i < kHashSize; i++)
-		append32(out, (uint32)table[i]);
-	out.insert(out.end(), headers.begin(), headers.end());
-	out.insert(out.end(), data.begin(), data.end());
+	ssize_t size = message.FlattenedSize();
+	std::vector<uint8> out(size > 0 ? size : 0);
+	if (size <= 0 || message.Flatten((char*)out.data(), size) != B_OK)
+		return std::vector<uint8>();
 	return out;
 }
 
@@ -1290,21 +1215,21 @@ private:
 
 	Value _Message()
 	{
-		_Take();
+		Token keyword = _Take();
 		uint32 what = 0;
 		if (_Peek().Is('(')) {
 			_Take();
 			what = (uint32)_IntegerLiteral("a 'what' code");
 			_Expect(')');
 		}
-		std::vector<MessageField> fields;
+		BMessage message(what);
 		if (_Peek().Is('{')) {
 			_Take();
 			if (_Peek().Is('}'))
 				_Take();
 			else {
 				for (;;) {
-					_MessageField(fields);
+					_MessageField(message);
 					if (_Peek().Is(',')) {
 						Token comma = _Take();
 						if (_Peek().Is('}'))
@@ -1319,11 +1244,13 @@ private:
 		Value value;
 		value.kind = V_MESSAGE;
 		value.type = B_MESSAGE_TYPE;
-		value.bytes = flatten_message(what, fields);
+		value.bytes = flatten_message(message);
+		if (value.bytes.empty())
+			fail(keyword.line, keyword.column, "cannot flatten the message");
 		return value;
 	}
 
-	void _MessageField(std::vector<MessageField>& fields)
+	void _MessageField(BMessage& message)
 	{
 		bool hasType = false;
 		type_code type = 0;
@@ -1354,20 +1281,18 @@ private:
 		std::vector<uint8> bytes = bytes_of(value);
 		std::string fieldName = _Name(name);
 
-		for (MessageField& field : fields) {
-			if (field.name != fieldName)
-				continue;
-			if (field.type != type)
-				fail(name.line, name.column, "field \"" + fieldName
-					+ "\" already holds another type");
-			if (!bytes.empty())
-				field.items.push_back(bytes);
-			return;
-		}
+		type_code existing;
+		if (message.GetInfo(fieldName.c_str(), &existing) == B_OK
+			&& existing != type)
+			fail(name.line, name.column, "field \"" + fieldName
+				+ "\" already holds another type");
 		// the platform's messages take no empty item
 		if (bytes.empty())
 			return;
-		fields.push_back({fieldName, type, {bytes}});
+		if (message.AddData(fieldName.c_str(), type, bytes.data(),
+				bytes.size(), false) != B_OK)
+			fail(name.line, name.column, "cannot add field \"" + fieldName
+				+ "\"");
 	}
 
 	Value _Import()
@@ -1468,7 +1393,7 @@ private:
 			else if (field.kind == F_STRING)
 				bytes.assign(1, 0);
 			else if (field.kind == F_MESSAGE)
-				bytes = flatten_message(0, {});
+				bytes = flatten_message(BMessage());
 			if (field.fixedSize > 0) {
 				if (field.kind == F_STRING && bytes.size() >= field.fixedSize)
 					bytes[field.fixedSize - 1] = 0;
