@@ -1,5 +1,6 @@
 // Any bytes given to the document reader: no crash, no read past the end.
-// What reads also writes, and the written document reads again.
+// What reads also writes, and the written document reads back to the same
+// bytes.
 
 #include "icon/Icon.h"
 #include "icon/MessageFormat.h"
@@ -17,6 +18,11 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		abort();
 	icon::Icon again;
 	if (icon::ReadMessageIcon(written.data(), written.size(), &again) != B_OK)
+		abort();
+	// From then on nothing changes.
+	std::vector<uint8> rewritten;
+	if (icon::WriteMessageIcon(again, &rewritten) != B_OK
+		|| rewritten != written)
 		abort();
 	return 0;
 }
