@@ -20,7 +20,13 @@
 // Anything the model cannot express exactly is an error, never a silent
 // approximation: radial focus points, reflect/repeat spreads, filters, masks,
 // clip paths, text, images, use, patterns, dashes, units other than px,
-// even-odd fills and strokes under strongly non-uniform scaling.
+// even-odd fills and strokes under a transform whose scale differs by more
+// than 1% between directions (uniform scales and rotations are exact).
+//
+// SVG's "miter" join, which turns into a bevel past the miter limit, becomes
+// the model's "miter, revert"; SVG 2's "miter-clip" is the model's "miter".
+// Group opacity is folded into the colours' alpha, as are fill-opacity and
+// stroke-opacity. Gradients interpolate linearly, like SVG's.
 
 #include "icon/Icon.h"
 
