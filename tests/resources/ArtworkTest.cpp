@@ -143,9 +143,8 @@ bool
 IsGrey(const Gradient& gradient)
 {
 	for (const ColorStop& stop : gradient.stops) {
-		int lo = std::min({stop.color.red, stop.color.green, stop.color.blue});
-		int hi = std::max({stop.color.red, stop.color.green, stop.color.blue});
-		if (hi - lo > 24)
+		if (stop.color.red != stop.color.green
+			|| stop.color.green != stop.color.blue)
 			return false;
 	}
 	return true;
