@@ -1725,6 +1725,11 @@ Compiler::_GradientStyle(const pugi::xml_node& gradient, double opacity,
 		return std::make_pair(source, source.attribute(name));
 	};
 
+	// The ramp is interpolated in sRGB, SVG's default.
+	if (strcmp(gradient.attribute("color-interpolation").value(), "linearRGB") == 0
+		|| strstr(gradient.attribute("style").value(), "linearRGB") != nullptr)
+		_Fail(gradient, "color-interpolation linearRGB is not supported");
+
 	auto spread = attribute("spreadMethod", false, false);
 	if (spread.second && strcmp(spread.second.value(), "pad") != 0) {
 		_Fail(spread.first, std::string("spreadMethod \"")

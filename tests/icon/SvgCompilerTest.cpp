@@ -547,6 +547,10 @@ TEST(SvgCompiler, UnsupportedOrMalformedInputIsAnErrorWithItsLine)
 			"<linearGradient id=\"g\" href=\"#a\"><stop/><stop offset=\"1\"/>"
 			"</linearGradient>\n<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>",
 			2, "spreadMethod"},
+		{"gradient in linear RGB",
+			"<linearGradient id=\"g\" color-interpolation=\"linearRGB\"><stop/>"
+			"<stop offset=\"1\"/></linearGradient>\n"
+			"<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 2, "linearRGB"},
 		{"filter", "\n<rect width=\"9\" height=\"9\" filter=\"url(#f)\"/>", 3,
 			"filter"},
 		{"mask in style", "<rect width=\"9\" height=\"9\" style=\"mask:url(#m)\"/>",
