@@ -268,10 +268,20 @@ BApplication::Quit()
 	}
 
 	fQuitting = true;
+	std::vector<BWindow*> idle;
 	{
 		std::lock_guard<std::mutex> locker(sWindowsLock);
-		for (BWindow* window : sWindows)
-			window->PostMessage(_QUIT_);
+		for (BWindow* window : sWindows) {
+			if (window->IsRunning())
+				window->PostMessage(_QUIT_);
+			else
+				idle.push_back(window);
+		}
+	}
+	// Windows never shown have no thread to quit in: they go at once.
+	for (BWindow* window : idle) {
+		window->Lock();
+		window->Quit();
 	}
 	_QuitIfDone();
 }

@@ -1,0 +1,516 @@
+#include <Application.h>
+#include <Bitmap.h>
+#include <Button.h>
+#include <GroupLayout.h>
+#include <Message.h>
+#include <View.h>
+#include <Window.h>
+
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HeadlessRun.h"
+
+using BPrivate::display_window_id;
+
+
+namespace {
+
+const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kGreen = {0, 160, 0, 255};
+const rgb_color kRed = {200, 0, 0, 255};
+
+
+// Builds its window in ReadyToRun, like the program.
+class TestApplication : public BApplication {
+public:
+	TestApplication(std::function<void()> readyToRun)
+		: BApplication("application/x-vnd.tolm-window-test"),
+		  fReadyToRun(readyToRun) {}
+
+	void ReadyToRun() override { fReadyToRun(); }
+
+private:
+	std::function<void()> fReadyToRun;
+};
+
+
+// Records every message that reaches the window's MessageReceived.
+class RecordingWindow : public BWindow {
+public:
+	RecordingWindow(BRect frame, uint32 flags, bool* deleted = NULL)
+		: BWindow(frame, "recording", B_DOCUMENT_WINDOW, flags),
+		  fDeleted(deleted) {}
+	~RecordingWindow() override
+	{
+		if (fDeleted != NULL)
+			*fDeleted = true;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		{
+			std::lock_guard<std::mutex> locker(fLock);
+			fReceived.push_back(message->what);
+		}
+		BWindow::MessageReceived(message);
+	}
+
+	bool QuitRequested() override { return fAgreeToQuit; }
+
+	std::vector<uint32> Received()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		return fReceived;
+	}
+
+	// Waits until everything posted so far, and whatever that posts in
+	// turn, has been handled.
+	void Settle()
+	{
+		for (uint32 marker : {'MRK1', 'MRK2'}) {
+			PostMessage(marker);
+			for (int i = 0; i < 1000; i++) {
+				std::vector<uint32> received = Received();
+				if (std::find(received.begin(), received.end(), marker)
+						!= received.end())
+					break;
+				std::this_thread::sleep_for(std::chrono::milliseconds(2));
+			}
+		}
+		std::lock_guard<std::mutex> locker(fLock);
+		std::vector<uint32> kept;
+		for (uint32 what : fReceived) {
+			if (what != 'MRK1' && what != 'MRK2')
+				kept.push_back(what);
+		}
+		fReceived = kept;
+	}
+
+	void Clear()
+	{
+		std::lock_guard<std::mutex> locker(fLock);
+		fReceived.clear();
+	}
+
+	bool fAgreeToQuit = true;
+
+private:
+	std::mutex fLock;
+	std::vector<uint32> fReceived;
+	bool* fDeleted;
+};
+
+
+BBitmap*
+solid_bitmap(int32 width, int32 height, rgb_color color)
+{
+	BBitmap* bitmap = new BBitmap(BRect(0, 0, width - 1, height - 1),
+		B_RGBA32);
+	uint8* bits = (uint8*)bitmap->Bits();
+	for (int32 i = 0; i < width * height; i++) {
+		bits[i * 4 + 0] = color.blue;
+		bits[i * 4 + 1] = color.green;
+		bits[i * 4 + 2] = color.red;
+		bits[i * 4 + 3] = color.alpha;
+	}
+	return bitmap;
+}
+
+
+rgb_color
+pixel_color(const headless::frame& frame, int32 x, int32 y)
+{
+	const uint8* pixel = frame_pixel(frame, x, y);
+	return make_color(pixel[2], pixel[1], pixel[0], pixel[3]);
+}
+
+
+uint8
+expected_blend(uint8 destination, uint8 source, uint8 alpha)
+{
+	double value = destination + (source - destination) * alpha / 255.0;
+	return (uint8)(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+
+const struct {
+	BPoint	where;
+	int32	x;
+	int32	y;
+} kPlacements[] = {
+	{BPoint(20, 20), 20, 20},
+	{BPoint(30.5f, 20.5f), 31, 21},
+	{BPoint(40.49f, 20.49f), 40, 20},
+	{BPoint(50.5f, 20.4f), 51, 20},
+	{BPoint(60.6f, 19.6f), 61, 20},
+};
+
+const uint8 kAlphas[] = {0, 1, 64, 128, 254, 255};
+
+
+// Draws what the drawing test checks, on white.
+class DrawingView : public BView {
+public:
+	DrawingView()
+		: BView(BRect(0, 0, 199, 99), "drawing", B_FOLLOW_NONE, B_WILL_DRAW)
+	{
+		SetViewColor(kWhite);
+		fSquare = solid_bitmap(2, 2, kRed);
+	}
+	~DrawingView() override { delete fSquare; }
+
+	void Draw(BRect) override
+	{
+		SetDrawingMode(B_OP_COPY);
+		SetHighColor(kGreen);
+		FillRect(BRect(10.5f, 10.5f, 12.4f, 12.4f));
+
+		for (const auto& placement : kPlacements)
+			DrawBitmap(fSquare, placement.where);
+		DrawBitmap(NULL, BPoint(5, 5));
+		// Half outside the view: clipped, not wrapped.
+		DrawBitmap(fSquare, BPoint(-1, 98));
+
+		SetDrawingMode(B_OP_ALPHA);
+		SetBlendingMode(B_PIXEL_ALPHA, B_ALPHA_OVERLAY);
+		for (size_t i = 0; i < sizeof(kAlphas); i++) {
+			BBitmap* dot = solid_bitmap(1, 1, make_color(200, 100, 0,
+				kAlphas[i]));
+			DrawBitmap(dot, BPoint(100 + i * 2, 50));
+			delete dot;
+		}
+		SetDrawingMode(B_OP_COPY);
+		BBitmap* dot = solid_bitmap(1, 1, make_color(200, 100, 0, 64));
+		DrawBitmap(dot, BPoint(100, 60));
+		delete dot;
+	}
+
+private:
+	BBitmap* fSquare;
+};
+
+}	// namespace
+
+
+TEST(WindowDrawing, PixelsLandWhereTheRulesSay)
+{
+	headless::Select();
+	new TestApplication([] {
+		BWindow* window = new BWindow(BRect(10, 10, 209, 159), "drawing",
+			B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE);
+		BView* drawing = new DrawingView;
+		window->AddChild(drawing);
+		// Not erased: the green of the parent shows through.
+		BView* parent = new BView(BRect(0, 110, 99, 149), "parent",
+			B_FOLLOW_NONE, 0);
+		parent->SetViewColor(kGreen);
+		window->AddChild(parent);
+		BView* clear = new BView(BRect(0, 0, 49, 39), "clear", B_FOLLOW_NONE,
+			0);
+		clear->SetViewColor(B_TRANSPARENT_32_BIT);
+		parent->AddChild(clear);
+		BView* red = new BView(BRect(50, 0, 99, 39), "red", B_FOLLOW_NONE, 0);
+		red->SetViewColor(kRed);
+		parent->AddChild(red);
+
+		EXPECT_TRUE(headless::Windows().empty()) << "shown before Show";
+		window->Show();
+	});
+
+	bool ended = run_with_driver([] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		headless::frame frame;
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 200, 150, &frame));
+
+		// FillRect covers floor(edge + 0.5) on both ends.
+		EXPECT_EQ(pixel_color(frame, 10, 10), kWhite);
+		EXPECT_EQ(pixel_color(frame, 11, 11), kGreen);
+		EXPECT_EQ(pixel_color(frame, 12, 12), kGreen);
+		EXPECT_EQ(pixel_color(frame, 13, 13), kWhite);
+
+		for (const auto& placement : kPlacements) {
+			SCOPED_TRACE(testing::Message() << "bitmap at "
+				<< placement.where.x << ", " << placement.where.y);
+			int32 x = placement.x;
+			int32 y = placement.y;
+			EXPECT_EQ(pixel_color(frame, x, y), kRed);
+			EXPECT_EQ(pixel_color(frame, x + 1, y + 1), kRed);
+			EXPECT_EQ(pixel_color(frame, x - 1, y), kWhite);
+			EXPECT_EQ(pixel_color(frame, x, y - 1), kWhite);
+			EXPECT_EQ(pixel_color(frame, x + 2, y), kWhite);
+			EXPECT_EQ(pixel_color(frame, x, y + 2), kWhite);
+		}
+		EXPECT_EQ(pixel_color(frame, 0, 98), kRed);
+		EXPECT_EQ(pixel_color(frame, 0, 99), kRed);
+		EXPECT_EQ(pixel_color(frame, 1, 98), kWhite);
+
+		for (size_t i = 0; i < sizeof(kAlphas); i++) {
+			SCOPED_TRACE(testing::Message() << "alpha " << (int)kAlphas[i]);
+			rgb_color color = pixel_color(frame, 100 + i * 2, 50);
+			EXPECT_EQ(color.red, expected_blend(255, 200, kAlphas[i]));
+			EXPECT_EQ(color.green, expected_blend(255, 100, kAlphas[i]));
+			EXPECT_EQ(color.blue, expected_blend(255, 0, kAlphas[i]));
+			EXPECT_EQ(color.alpha, 255);
+		}
+		// B_OP_COPY takes the pixel as it is.
+		EXPECT_EQ(pixel_color(frame, 100, 60), make_color(200, 100, 0));
+
+		EXPECT_EQ(pixel_color(frame, 10, 120), kGreen);
+		EXPECT_EQ(pixel_color(frame, 60, 120), kRed);
+
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	delete be_app;
+}
+
+
+TEST(WindowButton, AClickSendsTheMessageOnlyWhenThereIsOne)
+{
+	headless::Select();
+	RecordingWindow* window = NULL;
+	BButton* silent = NULL;
+	new TestApplication([&] {
+		window = new RecordingWindow(BRect(0, 0, 199, 99),
+			B_QUIT_ON_WINDOW_CLOSE | B_ASYNCHRONOUS_CONTROLS);
+		BGroupLayout* layout = new BGroupLayout(B_HORIZONTAL, 0);
+		window->SetLayout(layout);
+		BButton* loud = new BButton("loud", "Loud", new BMessage('LOUD'));
+		silent = new BButton("silent", "", NULL);
+		for (BButton* button : {loud, silent}) {
+			button->SetExplicitMinSize(BSize(1, 1));
+			button->SetExplicitMaxSize(BSize(10000, 10000));
+			layout->AddView(button);
+		}
+		window->Show();
+	});
+
+	bool ended = run_with_driver([&] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 200, 100, NULL));
+
+		const struct {
+			const char*	name;
+			int32		downX;
+			int32		upX;
+			bool		sent;
+		} clicks[] = {
+			{"click on the button with a message", 50, 50, true},
+			{"release outside cancels", 50, 150, false},
+			{"click on the button without one", 150, 150, false},
+		};
+		for (const auto& click : clicks) {
+			SCOPED_TRACE(click.name);
+			headless::InjectMouseDown(id, click.downX, 50);
+			headless::InjectMouseMoved(id, click.upX, 50,
+				BPrivate::DISPLAY_PRIMARY_BUTTON);
+			headless::InjectMouseUp(id, click.upX, 50);
+			headless::Flush();
+			window->Settle();
+			std::vector<uint32> received = window->Received();
+			if (click.sent) {
+				ASSERT_EQ(received.size(), 1u);
+				EXPECT_EQ(received[0], 'LOUD');
+			} else
+				EXPECT_TRUE(received.empty());
+			window->Clear();
+		}
+		window->Lock();
+		EXPECT_FALSE(silent->IsPressed());
+		window->Unlock();
+
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	delete be_app;
+}
+
+
+namespace {
+
+class SizeRecordingView : public BView {
+public:
+	SizeRecordingView(bool* deleted)
+		: BView("sizes", B_FRAME_EVENTS | B_WILL_DRAW), fDeleted(deleted) {}
+	~SizeRecordingView() override { *fDeleted = true; }
+
+	void FrameResized(float width, float height) override
+	{
+		sizes.push_back(BSize(width, height));
+	}
+
+	// read with the window locked
+	std::vector<BSize> sizes;
+
+private:
+	bool* fDeleted;
+};
+
+}	// namespace
+
+
+TEST(WindowResize, ABurstReachesTheViewsAsTheFinalSize)
+{
+	headless::Select();
+	bool viewDeleted = false;
+	SizeRecordingView* view = NULL;
+	BWindow* window = NULL;
+	new TestApplication([&] {
+		window = new BWindow(BRect(0, 0, 99, 99), "burst", B_DOCUMENT_WINDOW,
+			B_OUTLINE_RESIZE | B_QUIT_ON_WINDOW_CLOSE);
+		window->SetLayout(new BGroupLayout(B_VERTICAL));
+		view = new SizeRecordingView(&viewDeleted);
+		window->GetLayout()->AddView(view);
+		window->Show();
+	});
+
+	bool ended = run_with_driver([&] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		headless::frame frame;
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 100, 100, &frame));
+
+		// Held locked, the window lets the burst queue up.
+		ASSERT_TRUE(window->Lock());
+		view->sizes.clear();
+		for (int32 size = 110; size <= 150; size += 10)
+			headless::InjectResize(id, size, size / 2);
+		headless::Flush();
+		window->Unlock();
+
+		ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 150, 75, NULL));
+		ASSERT_TRUE(window->Lock());
+		ASSERT_EQ(view->sizes.size(), 1u);
+		EXPECT_EQ(view->sizes[0], BSize(149, 74));
+		EXPECT_EQ(window->Frame(), BRect(0, 0, 149, 74));
+		window->Unlock();
+
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	EXPECT_TRUE(viewDeleted) << "the window did not delete its views";
+	delete be_app;
+}
+
+
+TEST(WindowResize, SizeLimitsFollowTheLayout)
+{
+	headless::Select();
+	new TestApplication([] {
+		BWindow* window = new BWindow(BRect(0, 0, 199, 99), "limits",
+			B_DOCUMENT_WINDOW, B_AUTO_UPDATE_SIZE_LIMITS
+				| B_QUIT_ON_WINDOW_CLOSE);
+		BGroupLayout* layout = new BGroupLayout(B_VERTICAL);
+		layout->SetInsets(5);
+		window->SetLayout(layout);
+		BView* view = new BView("limited", 0);
+		view->SetExplicitMinSize(BSize(89, 39));
+		view->SetExplicitMaxSize(BSize(289, 189));
+		layout->AddView(view);
+		window->Show();
+	});
+
+	bool ended = run_with_driver([] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		headless::window_state state;
+		ASSERT_TRUE(headless::GetWindowState(id, &state));
+		EXPECT_EQ(state.minWidth, 100);
+		EXPECT_EQ(state.minHeight, 50);
+		EXPECT_EQ(state.maxWidth, 300);
+		EXPECT_EQ(state.maxHeight, 200);
+
+		const int32 cases[][4] = {
+			{1000, 1000, 300, 200},
+			{10, 10, 100, 50},
+			{150, 120, 150, 120},
+		};
+		for (const auto& test : cases) {
+			int32 width;
+			int32 height;
+			headless::InjectResize(id, test[0], test[1], &width, &height);
+			EXPECT_EQ(width, test[2]);
+			EXPECT_EQ(height, test[3]);
+			EXPECT_TRUE(headless::WaitForFrame(id, 0, width, height, NULL));
+		}
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	delete be_app;
+}
+
+
+TEST(WindowClose, TheWindowDecidesAndTheApplicationStays)
+{
+	headless::Select();
+	bool deleted = false;
+	RecordingWindow* window = NULL;
+	new TestApplication([&] {
+		// No B_QUIT_ON_WINDOW_CLOSE: the application outlives the window.
+		window = new RecordingWindow(BRect(0, 0, 49, 49), 0, &deleted);
+		window->fAgreeToQuit = false;
+		window->Show();
+	});
+
+	bool ended = run_with_driver([&] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+
+		// Refused: the window stays.
+		headless::InjectClose(id);
+		headless::Flush();
+		window->Settle();
+		EXPECT_FALSE(deleted);
+		EXPECT_EQ(be_app->CountWindows(), 1);
+
+		window->Lock();
+		window->fAgreeToQuit = true;
+		window->Unlock();
+		headless::InjectClose(id);
+		EXPECT_TRUE(headless::WaitForWindowGone(id));
+		for (int i = 0; i < 500 && be_app->CountWindows() > 0; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		EXPECT_EQ(be_app->CountWindows(), 0);
+
+		// The application still runs; asked to, it quits.
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	});
+	EXPECT_TRUE(ended);
+	EXPECT_TRUE(deleted);
+	delete be_app;
+}
+
+
+TEST(WindowClose, QuittingTheApplicationClosesItsWindows)
+{
+	headless::Select();
+	bool firstDeleted = false;
+	bool secondDeleted = false;
+	new TestApplication([&] {
+		(new RecordingWindow(BRect(0, 0, 49, 49), 0, &firstDeleted))->Show();
+		(new RecordingWindow(BRect(60, 0, 99, 49), 0, &secondDeleted))->Show();
+		// Never shown: deleted with the application.
+		new RecordingWindow(BRect(0, 0, 9, 9), 0);
+	});
+
+	bool ended = run_with_driver([] {
+		for (int i = 0; i < 500 && headless::Windows().size() < 2; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		EXPECT_EQ(headless::Windows().size(), 2u);
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	});
+	EXPECT_TRUE(ended);
+	EXPECT_TRUE(firstDeleted);
+	EXPECT_TRUE(secondDeleted);
+	EXPECT_TRUE(headless::Windows().empty());
+	delete be_app;
+}
