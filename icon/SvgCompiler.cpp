@@ -501,6 +501,7 @@ private:
 	std::map<std::string, pugi::xml_node>	fIds;
 	double								fViewWidth = kCanvas;
 	double								fViewHeight = kCanvas;
+	int32								fDots = 0;
 	Icon								fIcon;
 };
 
@@ -1017,6 +1018,11 @@ Compiler::_Length(const pugi::xml_node& node, const char* name,
 
 class GeometryBuilder {
 public:
+	// Subpaths of no length are left out and counted in `dots`: SVG draws
+	// them as a dot when the stroke has round or square caps.
+	GeometryBuilder(int32* dots = nullptr)
+		: fDots(dots) {}
+
 	void MoveTo(DPoint p)
 	{
 		_Finish();
@@ -1070,11 +1076,27 @@ private:
 
 	void _Finish()
 	{
-		if (fOpen && !fCurrent.segments.empty())
-			fGeometry.push_back(fCurrent);
+		if (!fOpen)
+			return;
 		fOpen = false;
+		bool zeroLength = true;
+		DPoint start = fCurrent.start;
+		for (const Segment& segment : fCurrent.segments) {
+			for (const DPoint& p : {segment.c1, segment.c2, segment.p}) {
+				if (p.x != start.x || p.y != start.y)
+					zeroLength = false;
+			}
+		}
+		if (!zeroLength) {
+			fGeometry.push_back(fCurrent);
+			return;
+		}
+		// a lone moveto is not even a dot
+		if (fDots != nullptr && (fCurrent.closed || !fCurrent.segments.empty()))
+			(*fDots)++;
 	}
 
+	int32*		fDots;
 	Geometry	fGeometry;
 	Subpath		fCurrent;
 	DPoint		fPoint;
@@ -1167,7 +1189,7 @@ Compiler::_PathGeometry(const pugi::xml_node& node)
 {
 	const char* data = node.attribute("d").value();
 	Scanner scanner(data);
-	GeometryBuilder builder;
+	GeometryBuilder builder(&fDots);
 	char command = '\0';
 	char previous = '\0';
 	DPoint lastControl;
@@ -1402,7 +1424,7 @@ Geometry
 Compiler::_PointsGeometry(const pugi::xml_node& node, bool closed)
 {
 	Scanner scanner(node.attribute("points").value());
-	GeometryBuilder builder;
+	GeometryBuilder builder(&fDots);
 	bool first = true;
 	scanner.SkipSpace();
 	while (!scanner.AtEnd()) {
@@ -1486,6 +1508,7 @@ Compiler::_Draw(const pugi::xml_node& node, const State& state)
 	std::string name = node.name();
 	Geometry geometry;
 	bool fillable = true;
+	fDots = 0;
 	if (name == "path") {
 		geometry = _PathGeometry(node);
 	} else if (name == "rect") {
@@ -1495,7 +1518,7 @@ Compiler::_Draw(const pugi::xml_node& node, const State& state)
 	} else if (name == "ellipse") {
 		geometry = _EllipseGeometry(node, false);
 	} else if (name == "line") {
-		GeometryBuilder builder;
+		GeometryBuilder builder(&fDots);
 		builder.MoveTo(DPoint{_Length(node, "x1", 0, fViewWidth),
 			_Length(node, "y1", 0, fViewHeight)});
 		builder.LineTo(DPoint{_Length(node, "x2", 0, fViewWidth),
@@ -1507,6 +1530,11 @@ Compiler::_Draw(const pugi::xml_node& node, const State& state)
 		geometry = _PointsGeometry(node, false);
 	} else {
 		geometry = _PointsGeometry(node, true);
+	}
+	if (fDots > 0 && state.visible && state.lineCap != CAP_BUTT
+		&& state.stroke.kind != PAINT_NONE && state.strokeWidth > 0) {
+		_Fail(node, "a subpath of no length with round or square caps (a "
+			"dot) is not supported");
 	}
 	if (geometry.empty() || !state.visible)
 		return;

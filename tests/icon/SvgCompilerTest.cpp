@@ -175,6 +175,18 @@ TEST(SvgCompiler, PathCommandsAbsoluteAndRelativeAgree)
 }
 
 
+TEST(SvgCompiler, SubpathsOfNoLengthDrawNothingWithButtCaps)
+{
+	Icon icon = Compile(Wrap(
+		"<path d=\"M0 0 L9 9 M5 5 z M6 6 L6 6\" fill=\"none\" stroke=\"red\"/>"
+		"<path d=\"M0 0 L9 9 M5 5\" fill=\"none\" stroke=\"red\" "
+		"stroke-linecap=\"round\"/>"));
+	ASSERT_EQ(icon.shapes.size(), 2u);
+	EXPECT_EQ(icon.shapes[0].pathIndices.size(), 1u);
+	EXPECT_EQ(icon.shapes[1].pathIndices.size(), 1u);
+}
+
+
 TEST(SvgCompiler, CurvesBecomeExactCubics)
 {
 	// S reflects the previous handle; T the previous quadratic control point
@@ -577,6 +589,11 @@ TEST(SvgCompiler, UnsupportedOrMalformedInputIsAnErrorWithItsLine)
 		{"skewed stroke",
 			"<path transform=\"skewX(30)\" d=\"M0 0 L9 9\" stroke=\"red\"/>", 2,
 			"non-uniform"},
+		{"dot of a round cap", "<path d=\"M0 0 L9 9 M5 5 z\" stroke=\"red\" "
+			"stroke-linecap=\"round\"/>", 2, "dot"},
+		{"zero-length line with square caps", "<line x1=\"3\" y1=\"3\" "
+			"x2=\"3\" y2=\"3\" stroke=\"red\" stroke-linecap=\"square\"/>", 2,
+			"dot"},
 		{"bad path data", "<path d=\"M0 0 L9\"/>", 2, "path data"},
 		{"path without moveto", "<path d=\"L9 9\"/>", 2, "moveto"},
 		{"bad arc flag", "<path d=\"M0 0 A5 5 0 2 1 9 9\"/>", 2, "arc flag"},
