@@ -413,6 +413,7 @@ struct State {
 	double		fillOpacity = 1;
 	double		strokeOpacity = 1;
 	double		opacity = 1;		// group opacities multiplied down
+	double		ownOpacity = 1;		// the element's own, while it is read
 	double		strokeWidth = 1;
 	LineCap		lineCap = CAP_BUTT;
 	LineJoin	lineJoin = JOIN_MITER_REVERT;
@@ -688,8 +689,9 @@ void
 Compiler::_ApplyProperties(const pugi::xml_node& node, State* state,
 	bool* display)
 {
-	// Opacity is not inherited: each level multiplies its own in (see
-	// _ApplyProperty), which folds group opacity into the colours.
+	// Opacity is not inherited: each level multiplies its own in, which
+	// folds group opacity into the colours.
+	state->ownOpacity = 1;
 	for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
 			attribute = attribute.next_attribute()) {
 		std::string name = attribute.name();
@@ -727,6 +729,8 @@ Compiler::_ApplyProperties(const pugi::xml_node& node, State* state,
 			_Fail(node, "transform in a style declaration is not supported");
 		_ApplyProperty(node, name, value, state, display);
 	}
+	state->opacity *= state->ownOpacity;
+	state->ownOpacity = 1;
 }
 
 
@@ -753,7 +757,7 @@ Compiler::_ApplyProperty(const pugi::xml_node& node, const std::string& name,
 	} else if (name == "stroke-opacity") {
 		state->strokeOpacity = _ParseOpacity(node, name, value);
 	} else if (name == "opacity") {
-		state->opacity *= _ParseOpacity(node, name, value);
+		state->ownOpacity = _ParseOpacity(node, name, value);
 	} else if (name == "stroke-width") {
 		double base = std::sqrt((fViewWidth * fViewWidth
 			+ fViewHeight * fViewHeight) / 2);

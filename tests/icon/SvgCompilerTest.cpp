@@ -324,8 +324,9 @@ TEST(SvgCompiler, PresentationAttributesInheritAndStyleOverrides)
 		"<path d=\"M0 0 L10 0 L10 10 Z\" fill=\"rgb(100%, 50%, 0%)\"/>"
 		"<path d=\"M0 0 L10 0 L10 10 Z\" display=\"none\"/>"
 		"<path d=\"M0 0 L10 0 L10 10 Z\" visibility=\"hidden\"/>"
-		"<path d=\"M0 0 L10 0 L10 10 Z\" color=\"#123456\" fill=\"currentColor\"/>"));
-	ASSERT_EQ(icon.shapes.size(), 7u);
+		"<path d=\"M0 0 L10 0 L10 10 Z\" color=\"#123456\" fill=\"currentColor\"/>"
+		"<path d=\"M0 0 L10 0 L10 10 Z\" opacity=\"0.1\" style=\"opacity:0.5\"/>"));
+	ASSERT_EQ(icon.shapes.size(), 8u);
 	auto color = [&](size_t shape) {
 		return icon.styles[icon.shapes[shape].styleIndex].color;
 	};
@@ -344,6 +345,8 @@ TEST(SvgCompiler, PresentationAttributesInheritAndStyleOverrides)
 	EXPECT_EQ(stroke.lineJoin, JOIN_MITER_REVERT);
 	EXPECT_EQ(color(5), (Color{255, 128, 0, 255}));
 	EXPECT_EQ(color(6), (Color{0x12, 0x34, 0x56, 255}));
+	// the declaration replaces the attribute rather than adding to it
+	EXPECT_EQ(color(7), (Color{0, 0, 0, 128}));
 }
 
 
