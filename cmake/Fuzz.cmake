@@ -16,7 +16,9 @@ function(tolm_fuzz_target name)
 	add_test(NAME fuzz.${name}
 		COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
 			$<TARGET_FILE:${name}> -runs=${TOLM_FUZZ_RUNS} -max_len=65536
-			-rss_limit_mb=2048 -timeout=10 ${corpus} ${F_SEEDS})
+			-rss_limit_mb=2048 -timeout=10
+			-artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}-
+			${corpus} ${F_SEEDS})
 	set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
-	file(MAKE_DIRECTORY ${corpus})
+	file(MAKE_DIRECTORY ${corpus} ${CMAKE_BINARY_DIR}/fuzz-artifacts)
 endfunction()
