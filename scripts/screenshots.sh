@@ -71,13 +71,22 @@ unset WAYLAND_DISPLAY
 "$bin/Tolm" 2>"$work/tolm.log" &
 tolm=$!
 
+# A child that has ended stays a zombie until waited for, so kill -0 alone
+# cannot tell.
+ended() {
+	local state
+	state=$(ps -o stat= -p "$tolm" 2>/dev/null || true)
+	[ -z "$state" ] || [ "${state:0:1}" = Z ]
+}
+
 find_window() {
 	window=$(xdotool search --onlyvisible --pid "$tolm" --name '^test$' \
 		2>/dev/null | head -n 1)
 	[ -n "$window" ]
 }
 window=
-if ! wait_for 10 find_window; then
+wait_for 10 eval 'find_window || ended' || true
+if [ -z "$window" ]; then
 	echo "screenshots: Tolm showed no window titled \"test\"" >&2
 	cat "$work/tolm.log" >&2
 	exit 1
@@ -123,14 +132,6 @@ shoot wide
 xdotool windowsize "$window" 400 900
 wait_for 10 has_size 400 900 || true
 shoot tall
-
-# A child that has ended stays a zombie until waited for, so kill -0 alone
-# cannot tell.
-ended() {
-	local state
-	state=$(ps -o stat= -p "$tolm" 2>/dev/null || true)
-	[ -z "$state" ] || [ "${state:0:1}" = Z ]
-}
 
 "$bin/wmclose" -p "$tolm" test
 status=0

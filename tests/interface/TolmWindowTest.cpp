@@ -385,20 +385,22 @@ TEST_F(TolmWindowTest, UnderAWindowManagerContentIsInPlaceAndSizeInLimits)
 			&& box.Height() == 300;
 	})) << "icon at " << box;
 
-	// Past the largest size: held at the limit (the icon then drawn at
-	// 10001 pixels is the program's business, not looked at here).
+	ASSERT_TRUE(fX.SendDeleteWindow(window));
+	int status = -1;
+	ASSERT_TRUE(program->WaitExit(10.0, &status));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+		<< "status " << status;
+
+	// Past the largest size: held at the limit. The icon then drawn at
+	// 10001 pixels is not waited for; the program is stopped by its pid.
+	window = Launch(TOLM_SQUARE_BINARY, program);
+	ASSERT_NE(None, window);
 	fX.Resize(window, 12000, 11000);
 	EXPECT_TRUE(WaitFor([&]() {
 		return fX.GetGeometry(window, geometry)
 			&& geometry.width == hints.max_width
 			&& geometry.height == hints.max_height;
 	})) << geometry.width << "x" << geometry.height;
-
-	ASSERT_TRUE(fX.SendDeleteWindow(window));
-	int status = -1;
-	ASSERT_TRUE(program->WaitExit(60.0, &status));
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-		<< "status " << status;
 	EXPECT_TRUE(manager.Running());
 }
 

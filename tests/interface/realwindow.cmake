@@ -3,6 +3,11 @@
 # -displayfd, so they run side by side.
 find_package(X11 REQUIRED)
 
+# SDL's D-Bus connection lives as long as the process; the leak checker
+# is told so, for the tests and the programs they start.
+set(window_test_environment
+	"LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/system-leaks.supp:print_suppressions=0")
+
 add_library(xharness STATIC XHarness.cpp)
 target_include_directories(xharness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(xharness PUBLIC X11::X11)
@@ -24,7 +29,8 @@ target_link_libraries(sdl_backend_test PRIVATE xharness PkgConfig::SDL2
 	GTest::gtest_main Threads::Threads)
 tolm_warnings(sdl_backend_test)
 gtest_discover_tests(sdl_backend_test
-	PROPERTIES LABELS window TIMEOUT 120)
+	PROPERTIES LABELS window TIMEOUT 120
+		ENVIRONMENT "${window_test_environment}")
 
 # Tolm itself, when the application and its tools are there. A copy whose
 # icon "next" is one opaque magenta square filling the canvas makes the
@@ -51,5 +57,6 @@ if(TARGET Tolm AND TARGET icontool AND TARGET xres)
 	add_dependencies(tolm_window_test tolm_square)
 	tolm_warnings(tolm_window_test)
 	gtest_discover_tests(tolm_window_test
-		PROPERTIES LABELS window TIMEOUT 120)
+		PROPERTIES LABELS window TIMEOUT 120
+			ENVIRONMENT "${window_test_environment}")
 endif()
