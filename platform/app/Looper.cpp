@@ -79,9 +79,10 @@ BLooper::Run()
 	});
 	started.wait(locker, [this] { return fData->thread >= 0; });
 	thread_id id = fData->thread;
+	bool join = fData->joinWithApplication;
 	locker.unlock();
 
-	BPrivate::register_looper_thread(std::move(thread));
+	BPrivate::register_looper_thread(std::move(thread), join);
 	return id;
 }
 

@@ -170,6 +170,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 	fMaxHeight(32768),
 	fData(new BPrivate::window_data)
 {
+	_Data()->joinWithApplication = true;
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
 	fTopView->_Attach(this);
 	if (be_app != NULL)

@@ -109,29 +109,55 @@ MessageQueue::SetWaker(std::function<void()> waker)
 }
 
 
+struct looper_thread {
+	std::thread	thread;
+	bool		joinWithApplication;
+};
+
+// Detaches what is left at exit, where a joinable thread would abort.
+struct looper_thread_list {
+	std::vector<looper_thread> threads;
+
+	~looper_thread_list()
+	{
+		for (looper_thread& entry : threads) {
+			if (entry.thread.joinable())
+				entry.thread.detach();
+		}
+	}
+};
+
 static std::mutex sThreadsLock;
-static std::vector<std::thread> sThreads;
+static looper_thread_list sThreads;
 
 
 void
-register_looper_thread(std::thread&& thread)
+register_looper_thread(std::thread&& thread, bool joinWithApplication)
 {
 	std::lock_guard<std::mutex> locker(sThreadsLock);
-	sThreads.push_back(std::move(thread));
+	sThreads.threads.push_back(looper_thread{std::move(thread),
+		joinWithApplication});
 }
 
 
 void
 join_looper_threads()
 {
-	std::vector<std::thread> threads;
+	std::vector<looper_thread> joining;
 	{
 		std::lock_guard<std::mutex> locker(sThreadsLock);
-		threads.swap(sThreads);
+		std::vector<looper_thread> kept;
+		for (looper_thread& entry : sThreads.threads) {
+			if (entry.joinWithApplication)
+				joining.push_back(std::move(entry));
+			else
+				kept.push_back(std::move(entry));
+		}
+		sThreads.threads.swap(kept);
 	}
-	for (std::thread& thread : threads) {
-		if (thread.joinable())
-			thread.join();
+	for (looper_thread& entry : joining) {
+		if (entry.thread.joinable())
+			entry.thread.join();
 	}
 }
 

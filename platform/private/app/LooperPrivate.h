@@ -64,13 +64,16 @@ struct looper_data {
 			std::vector<BHandler*> handlers;
 			thread_id			thread = -1;
 			bool				running = false;
+			// Windows: the application waits for the thread when it ends.
+			bool				joinWithApplication = false;
 			bool				terminating = false;
 			BMessage*			currentMessage = NULL;
 };
 
 // Threads of loopers that run on their own. They delete their looper when
-// its loop ends; whoever tears the application down joins them.
-void register_looper_thread(std::thread&& thread);
+// its loop ends. The application joins those of its windows as it ends;
+// the others are let go when the process exits.
+void register_looper_thread(std::thread&& thread, bool joinWithApplication);
 void join_looper_threads();
 
 }	// namespace BPrivate
