@@ -99,13 +99,25 @@ const char* const kDocuments[] = {
 	"Prefs_OpenGL.iom", "File_Image_2.iom", "App_Haiku3d.iom",
 	"File_Diagram.iom", "App_Heidi.iom", "Website_Comment.iom",
 	"App_Beacon.iom", "App_OpenTargetFolder.iom", "App_CharacterMap.iom",
+	"App_NetSurf_Original.iom",
 };
 
 
-// Points outside -128 ... 192 are clamped by the format.
+// Points outside -128 ... 192 are clamped by the format, and identity
+// affine steps are not written.
 Icon
-ClampedToFlatRange(Icon icon)
+AsExported(Icon icon)
 {
+	for (Shape& shape : icon.shapes) {
+		std::vector<Transformer> kept;
+		for (const Transformer& transformer : shape.transformers) {
+			if (transformer.kind != TRANSFORMER_AFFINE
+				|| !transformer.matrix.IsIdentity())
+				kept.push_back(transformer);
+		}
+		shape.transformers = kept;
+	}
+
 	auto clamp = [](float v) { return std::min(std::max(v, -128.0f), 192.0f); };
 	for (Path& path : icon.paths) {
 		for (Vertex& vertex : path.vertices) {
@@ -132,7 +144,7 @@ TEST(FlatFormat, ExportOfEveryDocumentReadsBackTheSame)
 		Icon read;
 		ASSERT_EQ(B_OK, ReadFlatIcon(flat.data(), flat.size(), &read));
 		ExpectSameFlatMeaning(icon_test::WithoutZeroLengthSegments(
-			ClampedToFlatRange(source), 1.0 / 102), read);
+			AsExported(source), icon_test::FlatTolerance().coordinate), read);
 	}
 }
 

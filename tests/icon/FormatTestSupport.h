@@ -27,10 +27,11 @@ ReadFixture(const std::string& name)
 }
 
 
-// Coordinates travel in 1/102 steps, truncated; matrices in 17-bit
-// mantissas; stop offsets in 1/255 steps, truncated.
+// Coordinates travel in 1/102 steps, truncated, and a fraction below 0.01
+// is dropped; matrices in 17-bit mantissas; stop offsets in 1/255 steps,
+// truncated.
 struct FlatTolerance {
-	double	coordinate = 1.0 / 102 + 1e-4;
+	double	coordinate = 0.01 + 1e-4;
 	double	matrixRelative = 1.0 / (1 << 16);
 	double	offset = 1.0 / 255 + 1e-6;
 	double	scale = 0.5 / 63.75 + 1e-6;
