@@ -11,12 +11,16 @@
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <agg_span_allocator.h>
 #include <agg_trans_affine.h>
 #include <agg_trans_perspective.h>
 
 #include <math.h>
+#include <string.h>
+
+#include <algorithm>
 
 namespace icon {
 
@@ -222,6 +226,9 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			double width = transformer.width;
 			if (!isfinite(width) || fabs(width) > kMaxWidth)
 				return false;
+			// The width is that of a stroke along the outline: the outline
+			// moves out by half of it (in by half, when negative). Taken as
+			// the full distance, the platform's own icons come apart.
 			agg::conv_contour<agg::path_storage> contour(path);
 			contour.auto_detect_orientation(true);
 			contour.width(width);
@@ -381,10 +388,32 @@ private:
 	template<GradientKind kKind>
 	void _Generate(agg::rgba8* span, int x, int y, unsigned length)
 	{
+		_Walk<kKind>(fToGradient, span, x, y, length);
+	}
+
+	// Along a row an affine map moves by a constant step.
+	template<GradientKind kKind>
+	void _Walk(const agg::trans_affine& map, agg::rgba8* span, int x, int y,
+		unsigned length)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		for (unsigned i = 0; i < length; i++) {
+			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
+			gx += map.sx;
+			gy += map.shy;
+		}
+	}
+
+	template<GradientKind kKind>
+	void _Walk(const agg::trans_perspective& map, agg::rgba8* span, int x,
+		int y, unsigned length)
+	{
 		for (unsigned i = 0; i < length; i++) {
 			double gx = x + i + 0.5;
 			double gy = y + 0.5;
-			fToGradient.transform(&gx, &gy);
+			map.transform(&gx, &gy);
 			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
 		}
 	}
@@ -435,7 +464,6 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
 		return;
 
-	rasterizer.reset();
 	agg::conv_curve<agg::path_storage> curves(outline);
 	curves.approximation_scale(approximation);
 	if (shape.transformers.empty()) {
@@ -464,7 +492,8 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
 			style.color.alpha);
 		color.premultiply();
-		agg::scanline_u8 scanline;
+		// Packed scanlines hand the inside of a shape over as whole runs.
+		agg::scanline_p8 scanline;
 		agg::render_scanlines_aa_solid(rasterizer, scanline, base, color);
 		return;
 	}
@@ -591,7 +620,11 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 	fWidth(width),
 	fHeight(height),
 	fBytesPerRow(bytesPerRow),
-	fHasAlpha(hasAlpha)
+	fHasAlpha(hasAlpha),
+	fDirtyLeft(0),
+	fDirtyTop(0),
+	fDirtyRight(-1),
+	fDirtyBottom(-1)
 {
 }
 
@@ -621,8 +654,24 @@ Renderer::Render(const Icon& icon)
 	Rasterizer rasterizer;
 	rasterizer.clip_box(0, 0, fWidth, fHeight);
 
-	for (const Shape& shape : icon.shapes)
+	fDirtyLeft = fWidth;
+	fDirtyTop = fHeight;
+	fDirtyRight = -1;
+	fDirtyBottom = -1;
+	for (const Shape& shape : icon.shapes) {
+		rasterizer.reset();
 		PaintShape(icon, shape, rasterizer, base, Scale());
+		// Once swept, the rasterizer knows the cells it touched.
+		if (rasterizer.min_x() <= rasterizer.max_x()
+			&& rasterizer.min_y() <= rasterizer.max_y()) {
+			fDirtyLeft = std::min(fDirtyLeft, std::max(rasterizer.min_x(), 0));
+			fDirtyTop = std::min(fDirtyTop, std::max(rasterizer.min_y(), 0));
+			fDirtyRight = std::max(fDirtyRight,
+				std::min(rasterizer.max_x(), fWidth - 1));
+			fDirtyBottom = std::max(fDirtyBottom,
+				std::min(rasterizer.max_y(), fHeight - 1));
+		}
+	}
 
 	_Demultiply();
 	return B_OK;
@@ -631,42 +680,80 @@ Renderer::Render(const Icon& icon)
 
 // Without alpha the buffer is an opaque background; with it, straight
 // colours become premultiplied for blending (a fully transparent pixel
-// keeps no colour).
+// keeps no colour). The usual buffer is all transparent, so rows are first
+// checked for being all zero in one cheap pass. (Members are copied to
+// locals: byte stores could alias them and defeat the optimiser.)
 void
 Renderer::_Premultiply()
 {
-	for (int32 y = 0; y < fHeight; y++) {
-		uint8* pixel = fBits + (size_t)y * fBytesPerRow;
-		for (int32 x = 0; x < fWidth; x++, pixel += 4) {
-			if (!fHasAlpha) {
-				pixel[3] = 255;
-				continue;
-			}
-			uint8 alpha = pixel[3];
+	const int32 width = fWidth;
+	const int32 height = fHeight;
+	const size_t bytesPerRow = fBytesPerRow;
+	uint8* const bits = fBits;
+	for (int32 y = 0; y < height; y++) {
+		uint8* row = bits + y * bytesPerRow;
+		if (!fHasAlpha) {
+			for (int32 x = 0; x < width; x++)
+				row[x * 4 + 3] = 255;
+			continue;
+		}
+		uint8 any = 0;
+		for (int32 i = 0; i < width * 4; i++)
+			any |= row[i];
+		if (any == 0)
+			continue;
+		for (int32 x = 0; x < width; x++) {
+			uint8* pixel = row + x * 4;
+			uint32 alpha = pixel[3];
 			if (alpha == 255)
 				continue;
 			for (int i = 0; i < 3; i++)
-				pixel[i] = (pixel[i] * alpha + 127) / 255;
+				pixel[i] = (uint8)((pixel[i] * alpha + 127) / 255);
 		}
 	}
 }
 
 
+// Straight value of premultiplied colour c at alpha a, for every pair:
+// three loads a pixel instead of three divisions.
+struct DemultiplyTable {
+	uint8	value[256][256];
+
+	DemultiplyTable()
+	{
+		memset(value[0], 0, sizeof(value[0]));
+		for (uint32 a = 1; a < 256; a++) {
+			for (uint32 c = 0; c < 256; c++)
+				value[a][c] = (uint8)std::min(255u, (c * 255 + a / 2) / a);
+		}
+	}
+};
+
+
+// Only what the shapes touched can have changed.
 void
 Renderer::_Demultiply()
 {
-	if (!fHasAlpha)
+	const int32 left = fDirtyLeft;
+	const int32 right = fDirtyRight;
+	const int32 top = fDirtyTop;
+	const int32 bottom = fDirtyBottom;
+	const size_t bytesPerRow = fBytesPerRow;
+	uint8* const bits = fBits;
+	if (!fHasAlpha || right < left || bottom < top)
 		return;
-	for (int32 y = 0; y < fHeight; y++) {
-		uint8* pixel = fBits + (size_t)y * fBytesPerRow;
-		for (int32 x = 0; x < fWidth; x++, pixel += 4) {
+	static const DemultiplyTable sTable;
+	for (int32 y = top; y <= bottom; y++) {
+		uint8* row = bits + y * bytesPerRow;
+		for (int32 x = left; x <= right; x++) {
+			uint8* pixel = row + x * 4;
 			uint32 alpha = pixel[3];
-			if (alpha == 255 || alpha == 0)
+			if (alpha == 255)
 				continue;
-			for (int i = 0; i < 3; i++) {
-				uint32 value = (pixel[i] * 255 + alpha / 2) / alpha;
-				pixel[i] = value > 255 ? 255 : (uint8)value;
-			}
+			const uint8* table = sTable.value[alpha];
+			pixel[0] = table[pixel[0]];
+			pixel[1] = table[pixel[1]];
+			pixel[2] = table[pixel[2]];
 		}
 	}
 }

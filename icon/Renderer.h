@@ -46,6 +46,10 @@ private:
 			int32				fHeight;
 			int32				fBytesPerRow;
 			bool				fHasAlpha;
+			int32				fDirtyLeft;
+			int32				fDirtyTop;
+			int32				fDirtyRight;
+			int32				fDirtyBottom;
 };
 
 // Renders icon over the buffer; see Renderer. Start from an all-zero buffer

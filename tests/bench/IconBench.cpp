@@ -1,0 +1,233 @@
+// Rendering icons through BIconUtils::GetVectorIcon, reading the data
+// included, at 16, 64, 256 and 1024 px; and the same drawings written as
+// SVG through librsvg (parsing included) for comparison. After the runs a
+// table gives ours / librsvg per drawing and size.
+
+#include <Bitmap.h>
+#include <IconUtils.h>
+
+#include "../icon/RenderSupport.h"
+#include "../icon/RsvgSupport.h"
+#include "icon/MessageFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdio.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace icontest;
+
+namespace {
+
+const int kSizes[] = {16, 64, 256, 1024};
+
+struct Drawing {
+	std::string				name;
+	std::vector<uint8>		data;	// document bytes for GetVectorIcon
+	std::string				svg;	// empty: no SVG twin
+};
+
+
+// Six overlapping discs, each with a three-stop radial gradient.
+void
+AddRadialSix(std::vector<Drawing>& drawings)
+{
+	Icon icon;
+	std::string body = "<defs>";
+	std::string shapes;
+	for (int i = 0; i < 6; i++) {
+		float cx = 14.0f + (i % 3) * 18;
+		float cy = 20.0f + (i / 3) * 24;
+		float r = 16;
+		uint8 red = (uint8)(40 * i);
+		uint8 green = (uint8)(200 - 30 * i);
+		Matrix matrix = Then(Scaling(0.3, 0.3), Translation(cx - 4, cy - 4));
+		AddShape(icon, GradientStyle(GRADIENT_CIRCULAR, matrix,
+			{{0, {255, 255, 255, 255}}, {0.6f, {red, green, 255, 230}},
+				{1, {0, 0, 60, 255}}}), {Circle(cx, cy, r)});
+
+		char text[1024];
+		snprintf(text, sizeof(text),
+			"<radialGradient id='g%d' gradientUnits='userSpaceOnUse' cx='0'"
+			" cy='0' r='64' fx='0' fy='0'"
+			" gradientTransform='matrix(0.3 0 0 0.3 %g %g)'>"
+			"<stop offset='0' stop-color='#ffffff'/>"
+			"<stop offset='0.6' stop-color='#%02x%02xff'"
+			" stop-opacity='0.902'/>"
+			"<stop offset='1' stop-color='#00003c'/></radialGradient>",
+			i, cx - 4, cy - 4, red, green);
+		body += text;
+		float k = 0.5522847f * r;
+		snprintf(text, sizeof(text),
+			"<path fill='url(#g%d)' d='M%g %g C%g %g %g %g %g %g"
+			" C%g %g %g %g %g %g C%g %g %g %g %g %g C%g %g %g %g %g %g Z'/>",
+			i, cx, cy - r,
+			cx + k, cy - r, cx + r, cy - k, cx + r, cy,
+			cx + r, cy + k, cx + k, cy + r, cx, cy + r,
+			cx - k, cy + r, cx - r, cy + k, cx - r, cy,
+			cx - r, cy - k, cx - k, cy - r, cx, cy - r);
+		shapes += text;
+	}
+	Drawing drawing;
+	drawing.name = "radial6";
+	drawing.svg = SvgDocument(body + "</defs>" + shapes);
+	WriteMessageIcon(icon, &drawing.data);
+	drawings.push_back(drawing);
+}
+
+
+void
+AddStrokes(std::vector<Drawing>& drawings)
+{
+	Icon icon;
+	AddShape(icon, Solid(32, 32, 32),
+		{Polygon({{8, 10}, {30, 24}, {52, 10}}, false)},
+		{Stroke(5, CAP_ROUND, JOIN_ROUND)});
+	AddShape(icon, Solid(32, 80, 160),
+		{Polygon({{8, 30}, {30, 44}, {52, 30}}, false)},
+		{Stroke(4, CAP_SQUARE, JOIN_MITER, 4)});
+	AddShape(icon, Solid(160, 32, 32), {Rectangle(12, 50, 52, 60)},
+		{Stroke(3, CAP_BUTT, JOIN_BEVEL)});
+	AddShape(icon, Solid(220, 30, 30, 200), {Circle(36, 34, 20)});
+	Drawing drawing;
+	drawing.name = "strokes";
+	drawing.svg = SvgDocument(
+		"<path d='M8 10 L30 24 L52 10' fill='none' stroke='#202020'"
+		" stroke-width='5' stroke-linecap='round' stroke-linejoin='round'/>"
+		"<path d='M8 30 L30 44 L52 30' fill='none' stroke='#2050a0'"
+		" stroke-width='4' stroke-linecap='square' stroke-linejoin='miter'/>"
+		"<path d='M12 50 L52 50 L52 60 L12 60 Z' fill='none'"
+		" stroke='#a02020' stroke-width='3' stroke-linejoin='bevel'/>"
+		"<path d='M36 14 C47.05 14 56 22.95 56 34 C56 45.05 47.05 54 36 54"
+		" C24.95 54 16 45.05 16 34 C16 22.95 24.95 14 36 14 Z'"
+		" fill='#dc1e1e' fill-opacity='0.784'/>");
+	WriteMessageIcon(icon, &drawing.data);
+	drawings.push_back(drawing);
+}
+
+
+void
+AddFixture(std::vector<Drawing>& drawings, const char* name)
+{
+	Drawing drawing;
+	drawing.name = name;
+	std::string path = std::string(TOLM_FIXTURES) + "/" + name;
+	FILE* file = fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return;
+	int c;
+	while ((c = fgetc(file)) != EOF)
+		drawing.data.push_back((uint8)c);
+	fclose(file);
+	drawings.push_back(drawing);
+}
+
+
+void
+RenderOurs(benchmark::State& state, const Drawing* drawing, int size)
+{
+	BBitmap bitmap(BRect(0, 0, size - 1, size - 1), B_RGBA32);
+	for (auto _ : state) {
+		status_t status = BIconUtils::GetVectorIcon(drawing->data.data(),
+			drawing->data.size(), &bitmap);
+		if (status != B_OK) {
+			state.SkipWithError("GetVectorIcon failed");
+			break;
+		}
+		benchmark::DoNotOptimize(bitmap.Bits());
+	}
+}
+
+
+void
+RenderRsvg(benchmark::State& state, const Drawing* drawing, int size)
+{
+	std::vector<uint8_t> pixels;
+	for (auto _ : state) {
+		if (!RenderSvg(drawing->svg, size, &pixels)) {
+			state.SkipWithError("librsvg failed");
+			break;
+		}
+		benchmark::DoNotOptimize(pixels.data());
+	}
+}
+
+
+// Keeps the console output and remembers each run's time for the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+	void ReportRuns(const std::vector<Run>& runs) override
+	{
+		for (const Run& run : runs) {
+			if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+		}
+		ConsoleReporter::ReportRuns(runs);
+	}
+
+	void PrintRatios(const std::vector<Drawing>& drawings)
+	{
+		printf("\nours / librsvg (real time), goal <= 0.5\n%-10s", "drawing");
+		for (int size : kSizes)
+			printf("%10d", size);
+		printf("\n");
+		for (const Drawing& drawing : drawings) {
+			if (drawing.svg.empty())
+				continue;
+			printf("%-10s", drawing.name.c_str());
+			for (int size : kSizes) {
+				std::string suffix = drawing.name + "/" + std::to_string(size);
+				auto ours = fTimes.find("ours/" + suffix);
+				auto theirs = fTimes.find("rsvg/" + suffix);
+				if (ours == fTimes.end() || theirs == fTimes.end())
+					printf("%10s", "-");
+				else
+					printf("%10.3f", ours->second / theirs->second);
+			}
+			printf("\n");
+		}
+	}
+
+private:
+	std::map<std::string, double>	fTimes;
+};
+
+} // namespace
+
+
+int
+main(int argc, char** argv)
+{
+	std::vector<Drawing> drawings;
+	AddRadialSix(drawings);
+	AddStrokes(drawings);
+	AddFixture(drawings, "App_Heidi.iom");
+	AddFixture(drawings, "File_Diagram.iom");
+	AddFixture(drawings, "HaikuDepot_Native.iom");
+	AddFixture(drawings, "src_apps_webpositive_WebPositive-rdef_788.hvif");
+	AddFixture(drawings, "src_kits_tracker_TrackerIcons-rdef_27189.hvif");
+
+	for (const Drawing& drawing : drawings) {
+		for (int size : kSizes) {
+			std::string suffix = drawing.name + "/" + std::to_string(size);
+			benchmark::RegisterBenchmark(("ours/" + suffix).c_str(), RenderOurs,
+				&drawing, size)->Unit(benchmark::kMicrosecond);
+			if (!drawing.svg.empty()) {
+				benchmark::RegisterBenchmark(("rsvg/" + suffix).c_str(),
+					RenderRsvg, &drawing, size)->Unit(benchmark::kMicrosecond);
+			}
+		}
+	}
+
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	reporter.PrintRatios(drawings);
+	benchmark::Shutdown();
+	return 0;
+}

@@ -1,0 +1,9 @@
+# Icon rendering through GetVectorIcon against librsvg on the same drawings.
+if(TOLM_BENCH AND TARGET PkgConfig::RSVG)
+	add_executable(icon_bench ${CMAKE_CURRENT_LIST_DIR}/IconBench.cpp)
+	target_link_libraries(icon_bench PRIVATE be_graphics icon PkgConfig::RSVG
+		benchmark::benchmark)
+	target_compile_definitions(icon_bench PRIVATE
+		TOLM_FIXTURES="${TOLM_FIXTURES}")
+	tolm_warnings(icon_bench)
+endif()
