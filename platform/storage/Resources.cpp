@@ -14,6 +14,16 @@
 #include <string>
 #include <vector>
 
+// Random access to a file's bytes, in memory or through a descriptor, so
+// that only the ELF headers and the container of an executable are read.
+class BPrivate::ResourceSource {
+public:
+	virtual ~ResourceSource() {}
+	virtual uint64 Size() const = 0;
+	virtual bool Read(uint64 offset, void* buffer, size_t length) const = 0;
+};
+
+
 // Container layout, all offsets from the container's first byte.
 namespace {
 
@@ -197,22 +207,96 @@ swap_data(type_code type, std::vector<uint8>& data)
 }
 
 
+typedef BPrivate::ResourceSource Source;
+
+
+class MemorySource : public Source {
+public:
+	MemorySource(const uint8* data, size_t size)
+		:
+		fData(data),
+		fSize(size)
+	{
+	}
+
+	uint64 Size() const override { return fSize; }
+
+	bool Read(uint64 offset, void* buffer, size_t length) const override
+	{
+		if (offset > fSize || length > fSize - offset)
+			return false;
+		if (length > 0)
+			memcpy(buffer, fData + offset, length);
+		return true;
+	}
+
+private:
+	const uint8*	fData;
+	size_t			fSize;
+};
+
+
+class FileSource : public Source {
+public:
+	FileSource(int fd, uint64 size)
+		:
+		fFD(fd),
+		fSize(size)
+	{
+	}
+
+	uint64 Size() const override { return fSize; }
+
+	bool Read(uint64 offset, void* buffer, size_t length) const override
+	{
+		if (offset > fSize || length > fSize - offset)
+			return false;
+		size_t done = 0;
+		while (done < length) {
+			ssize_t n = pread(fFD, (uint8*)buffer + done, length - done,
+				offset + done);
+			if (n < 0 && errno == EINTR)
+				continue;
+			if (n <= 0)
+				return false;
+			done += n;
+		}
+		return true;
+	}
+
+private:
+	int		fFD;
+	uint64	fSize;
+};
+
+
+bool
+fits(uint64 offset, uint64 length, uint64 size)
+{
+	return offset <= size && length <= size - offset;
+}
+
+
 // Finds where the container of an ELF file starts (and where the ELF data
 // ends). B_BAD_DATA when the headers point outside the file.
 status_t
-elf_container_offset(const uint8* file, size_t size, uint64* _elfEnd,
-	uint64* _start)
+elf_container_offset(const Source& source, uint64* _elfEnd, uint64* _start)
 {
-	if (size < 16 || memcmp(file, "\x7F" "ELF", 4) != 0)
+	uint64 size = source.Size();
+	uint8 header[96];
+	size_t headerSize = min_c(size, (uint64)sizeof(header));
+	if (headerSize < 16 || !source.Read(0, header, headerSize)
+		|| memcmp(header, "\x7F" "ELF", 4) != 0)
 		return B_BAD_TYPE;
-	uint8 elfClass = file[4];
-	uint8 encoding = file[5];
-	if (file[6] != 1 || (elfClass != 1 && elfClass != 2)
+	uint8 elfClass = header[4];
+	uint8 encoding = header[5];
+	if (header[6] != 1 || (elfClass != 1 && elfClass != 2)
 		|| (encoding != 1 && encoding != 2))
 		return B_BAD_DATA;
 
 	bool is64 = elfClass == 2;
-	Reader r(file, size, encoding == 2);
+	bool bigEndian = encoding == 2;
+	Reader r(header, headerSize, bigEndian);
 	uint64 minHeader = is64 ? 64 : 52;
 	if (!r.Has(0, minHeader))
 		return B_BAD_DATA;
@@ -241,24 +325,27 @@ elf_container_offset(const uint8* file, size_t size, uint64* _elfEnd,
 
 	uint64 end = ehSize;
 	uint64 alignment = kMinELF32Alignment;
+	uint8 entry[64];
+	Reader e(entry, sizeof(entry), bigEndian);
 
 	if (phOffset != 0) {
 		uint64 minEntry = is64 ? 56 : 32;
 		if (phCount > 0 && phEntrySize < minEntry)
 			return B_BAD_DATA;
 		uint64 tableSize = (uint64)phEntrySize * phCount;
-		if (!r.Has(phOffset, tableSize))
+		if (!fits(phOffset, tableSize, size))
 			return B_BAD_DATA;
 		end = max_c(end, phOffset + tableSize);
 		for (uint32 i = 0; i < phCount; i++) {
-			size_t h = phOffset + (uint64)i * phEntrySize;
-			uint32 type = r.U32(h);
-			if (type == 0)
+			if (!source.Read(phOffset + (uint64)i * phEntrySize, entry,
+					minEntry))
+				return B_IO_ERROR;
+			if (e.U32(0) == 0)
 				continue;
-			uint64 offset = is64 ? r.U64(h + 8) : r.U32(h + 4);
-			uint64 fileSize = is64 ? r.U64(h + 32) : r.U32(h + 16);
-			uint64 align = is64 ? r.U64(h + 48) : r.U32(h + 28);
-			if (!r.Has(offset, fileSize))
+			uint64 offset = is64 ? e.U64(8) : e.U32(4);
+			uint64 fileSize = is64 ? e.U64(32) : e.U32(16);
+			uint64 align = is64 ? e.U64(48) : e.U32(28);
+			if (!fits(offset, fileSize, size))
 				return B_BAD_DATA;
 			end = max_c(end, offset + fileSize);
 			alignment = max_c(alignment, align);
@@ -270,17 +357,19 @@ elf_container_offset(const uint8* file, size_t size, uint64* _elfEnd,
 		if (shCount > 0 && shEntrySize < minEntry)
 			return B_BAD_DATA;
 		uint64 tableSize = (uint64)shEntrySize * shCount;
-		if (!r.Has(shOffset, tableSize))
+		if (!fits(shOffset, tableSize, size))
 			return B_BAD_DATA;
 		end = max_c(end, shOffset + tableSize);
 		for (uint32 i = 0; i < shCount; i++) {
-			size_t h = shOffset + (uint64)i * shEntrySize;
-			uint32 type = r.U32(h + 4);
+			if (!source.Read(shOffset + (uint64)i * shEntrySize, entry,
+					minEntry))
+				return B_IO_ERROR;
+			uint32 type = e.U32(4);
 			if (type == 0 || type == 8)
 				continue;
-			uint64 offset = is64 ? r.U64(h + 24) : r.U32(h + 16);
-			uint64 sectionSize = is64 ? r.U64(h + 32) : r.U32(h + 20);
-			if (!r.Has(offset, sectionSize))
+			uint64 offset = is64 ? e.U64(24) : e.U32(16);
+			uint64 sectionSize = is64 ? e.U64(32) : e.U32(20);
+			if (!fits(offset, sectionSize, size))
 				return B_BAD_DATA;
 			end = max_c(end, offset + sectionSize);
 		}
@@ -298,7 +387,7 @@ elf_container_offset(const uint8* file, size_t size, uint64* _elfEnd,
 
 
 status_t
-read_file(const char* path, std::vector<uint8>& out)
+open_file(const char* path, int* _fd, uint64* _size)
 {
 	int fd = open(path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0) {
@@ -311,24 +400,30 @@ read_file(const char* path, std::vector<uint8>& out)
 		close(fd);
 		return B_BAD_TYPE;
 	}
+	*_fd = fd;
+	*_size = st.st_size;
+	return B_OK;
+}
+
+
+status_t
+read_file(const char* path, std::vector<uint8>& out)
+{
+	int fd;
+	uint64 size;
+	status_t status = open_file(path, &fd, &size);
+	if (status != B_OK)
+		return status;
 	try {
-		out.resize(st.st_size);
+		out.resize(size);
 	} catch (const std::bad_alloc&) {
 		close(fd);
 		return B_NO_MEMORY;
 	}
-	size_t done = 0;
-	while (done < out.size()) {
-		ssize_t n = read(fd, out.data() + done, out.size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		done += n;
-	}
+	FileSource source(fd, size);
+	bool ok = source.Read(0, out.data(), out.size());
 	close(fd);
-	out.resize(done);
-	return B_OK;
+	return ok ? B_OK : B_IO_ERROR;
 }
 
 
@@ -451,12 +546,15 @@ BResources::SetTo(const char* path, bool clobber)
 	if (clobber)
 		return fInitStatus = B_OK;
 
-	std::vector<uint8> file;
-	status_t status = read_file(path, file);
+	int fd;
+	uint64 size;
+	status_t status = open_file(path, &fd, &size);
 	if (status != B_OK)
 		return fInitStatus = status;
 
-	status = _Parse(file.data(), file.size());
+	FileSource source(fd, size);
+	status = _Parse(source);
+	close(fd);
 	if (status != B_OK)
 		fData->Clear();
 	return fInitStatus = status;
@@ -469,7 +567,8 @@ BResources::SetToBuffer(const void* data, size_t size)
 	Unset();
 	if (data == NULL && size > 0)
 		return fInitStatus = B_BAD_VALUE;
-	status_t status = _Parse((const uint8*)data, size);
+	MemorySource source((const uint8*)data, size);
+	status_t status = _Parse(source);
 	if (status != B_OK)
 		fData->Clear();
 	return fInitStatus = status;
@@ -764,7 +863,8 @@ BResources::AttachTo(const char* elfPath)
 		return status;
 
 	uint64 elfEnd, start;
-	status = elf_container_offset(file.data(), file.size(), &elfEnd, &start);
+	MemorySource source(file.data(), file.size());
+	status = elf_container_offset(source, &elfEnd, &start);
 	if (status != B_OK)
 		return status;
 	if (file[5] != 1)
@@ -785,56 +885,73 @@ BResources::AttachTo(const char* elfPath)
 
 
 status_t
-BResources::_Parse(const uint8* file, size_t size)
+BResources::_Parse(const BPrivate::ResourceSource& source)
 {
-	size_t start;
+	uint64 size = source.Size();
+	uint8 magic[8];
+	size_t magicSize = min_c(size, (uint64)sizeof(magic));
+	if (!source.Read(0, magic, magicSize))
+		return B_IO_ERROR;
+
+	uint64 start;
 	bool bigEndian = false;
-	if (size >= 4 && memcmp(file, "\x7F" "ELF", 4) == 0) {
-		uint64 elfEnd, containerStart;
-		status_t status = elf_container_offset(file, size, &elfEnd,
-			&containerStart);
+	if (magicSize >= 4 && memcmp(magic, "\x7F" "ELF", 4) == 0) {
+		uint64 elfEnd;
+		status_t status = elf_container_offset(source, &elfEnd, &start);
 		if (status != B_OK)
 			return status;
-		if (containerStart >= size)
+		if (start >= size)
 			return B_OK;
-		start = containerStart;
-		bigEndian = file[5] == 2;
-	} else if (size >= 2 && file[0] == 'R' && file[1] == 'S') {
+		bigEndian = magic[5] == 2;
+	} else if (magicSize >= 2 && magic[0] == 'R' && magic[1] == 'S') {
 		start = 4;
-	} else if (size >= kPPCHeaderSize && memcmp(file, "Joy!resf", 8) == 0) {
+	} else if (size >= kPPCHeaderSize && memcmp(magic, "Joy!resf", 8) == 0) {
 		start = kPPCHeaderSize;
 		bigEndian = true;
 	} else
 		return B_BAD_TYPE;
 
-	const uint8* data = file + start;
-	size_t dataSize = size >= start ? size - start : 0;
-	Reader r(data, dataSize, bigEndian);
-	if (!r.Has(0, kResourcesHeaderSize))
-		return B_BAD_DATA;
+	return _ParseContainer(source, start, bigEndian);
+}
 
-	uint32 magic = r.U32(0);
-	if (magic != kResourcesHeaderMagic) {
-		r.fBigEndian = !r.fBigEndian;
-		if (r.U32(0) != kResourcesHeaderMagic)
+
+status_t
+BResources::_ParseContainer(const BPrivate::ResourceSource& source,
+	uint64 start, bool bigEndian)
+{
+	uint64 containerSize = source.Size() - start;
+	uint8 header[kResourcesHeaderSize];
+	if (containerSize < kResourcesHeaderSize
+		|| !source.Read(start, header, sizeof(header)))
+		return B_BAD_DATA;
+	Reader h(header, sizeof(header), bigEndian);
+	if (h.U32(0) != kResourcesHeaderMagic) {
+		h.fBigEndian = !h.fBigEndian;
+		if (h.U32(0) != kResourcesHeaderMagic)
 			return B_BAD_DATA;
 	}
+	bigEndian = h.fBigEndian;
 
-	uint32 count = r.U32(4);
-	if (count > kMaxResourceCount || r.U32(8) != kIndexSectionOffset)
+	uint32 count = h.U32(4);
+	if (count > kMaxResourceCount || h.U32(8) != kIndexSectionOffset)
 		return B_BAD_DATA;
 	uint32 indexSize = index_section_size(count);
 	uint32 adminSize = kIndexSectionOffset + indexSize;
-	if (r.U32(12) != adminSize
-		|| !r.Has(0, (uint64)adminSize + kUnknownSectionSize))
+	if (h.U32(12) != adminSize
+		|| !fits(0, (uint64)adminSize + kUnknownSectionSize, containerSize))
 		return B_BAD_DATA;
 
+	// The admin area: header and index section.
+	std::vector<uint8> admin(adminSize);
+	if (!source.Read(start, admin.data(), admin.size()))
+		return B_IO_ERROR;
+	Reader r(admin.data(), admin.size(), bigEndian);
 	if (r.U32(68) != kIndexSectionOffset || r.U32(72) != indexSize
 		|| r.U32(80) != adminSize || r.U32(84) != kUnknownSectionSize)
 		return B_BAD_DATA;
 	uint32 infoOffset = r.U32(188);
 	uint32 infoSize = r.U32(192);
-	if (!r.Has(infoOffset, infoSize))
+	if (!fits(infoOffset, infoSize, containerSize))
 		return B_BAD_DATA;
 
 	// Index entries, up to the pattern or the end of the index section.
@@ -852,7 +969,7 @@ BResources::_Parse(const uint8* file, size_t size)
 		if (offset == pattern_at(p) && length == pattern_at(p + 4)
 			&& zero == pattern_at(p + 8))
 			break;
-		if (!r.Has(offset, length)) {
+		if (!fits(offset, length, containerSize)) {
 			if (entries.size() < count)
 				return B_BAD_DATA;
 			break;
@@ -861,11 +978,15 @@ BResources::_Parse(const uint8* file, size_t size)
 	}
 
 	// Info table, with its checksum when the end record is there.
-	const uint8* info = data + infoOffset;
+	std::vector<uint8> table(infoSize);
+	if (!source.Read(start + infoOffset, table.data(), table.size()))
+		return B_IO_ERROR;
+	const uint8* info = table.data();
+	Reader tr(info, infoSize, bigEndian);
 	size_t infoEnd = infoSize;
-	if (infoSize >= 8 && r.U32(infoOffset + infoSize - 4) == 0) {
+	if (infoSize >= 8 && tr.U32(infoSize - 4) == 0) {
 		infoEnd = infoSize - 8;
-		if (r.U32(infoOffset + infoEnd) != info_table_checksum(info, infoEnd))
+		if (tr.U32(infoEnd) != info_table_checksum(info, infoEnd))
 			return B_BAD_DATA;
 	}
 
@@ -876,7 +997,7 @@ BResources::_Parse(const uint8* file, size_t size)
 		uint32 index;
 	};
 	std::vector<Info> infos;
-	Reader ir(info, infoEnd, r.fBigEndian);
+	Reader ir(info, infoEnd, bigEndian);
 	size_t p = 0;
 	while (p < infoEnd) {
 		if (ir.Has(p, 8) && is_separator(info + p)) {
@@ -908,10 +1029,17 @@ BResources::_Parse(const uint8* file, size_t size)
 		} while (p < infoEnd && !(ir.Has(p, 8) && is_separator(info + p)));
 	}
 
-	// Resources in index order; entries without an info are dropped.
+	// Resources in index order; entries without an info are dropped. The
+	// writer lays data out back to back: entries that claim more than the
+	// container holds overlap, and would make a huge set of a small file.
 	std::vector<const Info*> byIndex(entries.size(), NULL);
-	for (const Info& i : infos)
+	uint64 total = 0;
+	for (const Info& i : infos) {
 		byIndex[i.index - 1] = &i;
+		total += entries[i.index - 1].size;
+	}
+	if (total > containerSize)
+		return B_BAD_DATA;
 	std::vector<ResourceItem>& items = fData->items;
 	for (size_t i = 0; i < entries.size(); i++) {
 		if (byIndex[i] == NULL)
@@ -921,9 +1049,11 @@ BResources::_Parse(const uint8* file, size_t size)
 		item.id = byIndex[i]->id;
 		item.name = byIndex[i]->name;
 		item.loaded = NULL;
-		item.data.assign(data + entries[i].offset,
-			data + entries[i].offset + entries[i].size);
-		if (r.fBigEndian)
+		item.data.resize(entries[i].size);
+		if (!source.Read(start + entries[i].offset, item.data.data(),
+				item.data.size()))
+			return B_IO_ERROR;
+		if (bigEndian)
 			swap_data(item.type, item.data);
 		items.push_back(std::move(item));
 	}

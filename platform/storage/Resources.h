@@ -4,6 +4,9 @@
 #include <SupportDefs.h>
 
 struct BResourcesPrivateData;
+namespace BPrivate {
+class ResourceSource;
+}
 
 // The typed, numbered, optionally named blobs appended to an executable or
 // kept in a stand-alone resource file. The stand-in reads the whole
@@ -72,7 +75,11 @@ private:
 								BResources(const BResources&);
 			BResources&			operator=(const BResources&);
 
-			status_t			_Parse(const uint8* file, size_t size);
+			status_t			_Parse(
+									const BPrivate::ResourceSource& source);
+			status_t			_ParseContainer(
+									const BPrivate::ResourceSource& source,
+									uint64 start, bool bigEndian);
 
 private:
 			BResourcesPrivateData* fData;

@@ -592,6 +592,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedResources, testing::Values(
 		[](Bytes& f) { Put32(f, kC + 200, 0x10000); }, REJECTED},
 	DamageCase{"EntrySizePastTheEnd", "x86.rsrc",
 		[](Bytes& f) { Put32(f, kC + 204, 0xFFFFFFFF); }, REJECTED},
+	DamageCase{"EntriesOverlapToClaimMoreThanTheFile", "x86.rsrc",
+		[](Bytes& f) {
+			// each entry claims the whole container: a small file that would
+			// load as a set three times its size
+			for (int i = 0; i < 3; i++) {
+				Put32(f, kC + 200 + 12 * i, 0);
+				Put32(f, kC + 204 + 12 * i, f.size() - kC);
+			}
+		}, REJECTED},
 	DamageCase{"BadChecksum", "x86.rsrc",
 		[](Bytes& f) { f[InfoOffset(f) + 14] ^= 0x20; }, REJECTED},
 	DamageCase{"NameSizePastTheTable", "x86.rsrc",
