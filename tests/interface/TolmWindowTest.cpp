@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -116,11 +117,10 @@ protected:
 		for (auto& program : fPrograms)
 			program->Stop();
 		fPrograms.clear();
-		if (!fScratch.empty()) {
-			unlink((fScratch + "/stderr-0").c_str());
-			unlink((fScratch + "/stderr-1").c_str());
+		for (auto& entry : fLogs)
+			unlink(entry.second.c_str());
+		if (!fScratch.empty())
 			rmdir(fScratch.c_str());
-		}
 	}
 
 	// Starts a Tolm and waits for its window; None when it shows none.
@@ -133,6 +133,7 @@ protected:
 			+ std::to_string(fPrograms.size());
 		fPrograms.emplace_back(new ChildProcess);
 		program = fPrograms.back().get();
+		fLogs[program] = log;
 		if (!program->Start(argv, { "DISPLAY=" + fServer.Name(),
 				"WAYLAND_DISPLAY" }, log)) {
 			return None;
@@ -161,9 +162,16 @@ protected:
 		});
 	}
 
+	// What the program wrote to stderr, for failure messages.
+	std::string Stderr(ChildProcess* program)
+	{
+		return "; stderr: " + ReadFile(fLogs[program]);
+	}
+
 	Xvfb							fServer;
 	XClient							fX;
 	std::string						fScratch;
+	std::map<ChildProcess*, std::string> fLogs;
 	std::vector<std::unique_ptr<ChildProcess> > fPrograms;
 };
 
@@ -297,7 +305,8 @@ TEST_F(TolmWindowTest, ClickSendsNothing)
 	ASSERT_TRUE(xdotool.WaitExit(10.0, &status));
 	EXPECT_EQ(0, status);
 	usleep(500000);
-	EXPECT_TRUE(program->Running()) << "a click ended the program";
+	EXPECT_TRUE(program->Running()) << "a click ended the program"
+		<< Stderr(program);
 	EXPECT_TRUE(fX.IsShown(window)) << "a click closed the window";
 }
 
@@ -312,8 +321,8 @@ TEST_F(TolmWindowTest, ClosingTheWindowEndsWithStatusZero)
 	int status = -1;
 	ASSERT_TRUE(program->WaitExit(10.0, &status))
 		<< "still running after its window was closed";
-	EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
-	EXPECT_EQ(0, WEXITSTATUS(status));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+		<< "status " << status << Stderr(program);
 	EXPECT_FALSE(fX.Exists(window));
 }
 
@@ -332,7 +341,7 @@ TEST_F(TolmWindowTest, TwoInstancesRunSideBySide)
 	int status = -1;
 	ASSERT_TRUE(first->WaitExit(10.0, &status));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-		<< "status " << status;
+		<< "status " << status << Stderr(first);
 	usleep(300000);
 	EXPECT_TRUE(second->Running()) << "closing one ended the other";
 	EXPECT_TRUE(fX.IsShown(secondWindow));
@@ -340,7 +349,7 @@ TEST_F(TolmWindowTest, TwoInstancesRunSideBySide)
 	ASSERT_TRUE(fX.SendDeleteWindow(secondWindow));
 	ASSERT_TRUE(second->WaitExit(10.0, &status));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-		<< "status " << status;
+		<< "status " << status << Stderr(second);
 }
 
 
@@ -389,7 +398,7 @@ TEST_F(TolmWindowTest, UnderAWindowManagerContentIsInPlaceAndSizeInLimits)
 	int status = -1;
 	ASSERT_TRUE(program->WaitExit(10.0, &status));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-		<< "status " << status;
+		<< "status " << status << Stderr(program);
 
 	// Past the largest size: held at the limit. The icon then drawn at
 	// 10001 pixels is not waited for; the program is stopped by its pid.
