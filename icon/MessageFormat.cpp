@@ -5,6 +5,7 @@
 #include <Message.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace icon {
@@ -14,7 +15,6 @@ namespace {
 const uint8 kDocumentMagic[4] = {'I', 'M', 'S', 'G'};
 
 const uint32 kPathShape = 'shps';
-const uint32 kReferenceImage = 'shri';
 
 const uint32 kAffine = 'affn';
 const uint32 kContour = 'cntr';
