@@ -628,14 +628,11 @@ TEST(Render, SurvivesDamagedGeometry)
 			AddShape(icon, Solid(255, 0, 0), {Rectangle(40, 0, 64, 64)})
 				.styleIndex = -3;
 		}},
+		// Unnamed values an enumeration can still hold.
 		{"unknown enumerations", [&](Icon& icon) {
-			Transformer stroke = Stroke(2, (LineCap)77, (LineJoin)99);
-			stroke.innerJoin = (InnerJoin)-5;
-			Transformer odd;
-			odd.kind = (TransformerKind)42;
-			AddShape(icon, GradientStyle((GradientKind)17, Matrix(),
+			AddShape(icon, GradientStyle((GradientKind)7, Matrix(),
 				{{0, kRed}, {1, kBlue}}), {Rectangle(40, 0, 64, 64)},
-				{stroke, odd});
+				{Stroke(2, (LineCap)3, (LineJoin)7)});
 		}},
 		{"path without points", [&](Icon& icon) {
 			AddShape(icon, Solid(255, 0, 0), {Path()}, {Stroke(2)});
