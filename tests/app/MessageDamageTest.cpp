@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -107,17 +108,17 @@ nested_start(const Bytes& bytes)
 
 // R5: "n" two int32s, "s" a single string, "m" a single empty R5 message.
 uint32
-r5_checksum(const Bytes& header)
+r5_checksum(const Bytes& bytes, size_t headerSize)
 {
 	uint32 sum = 0;
 	size_t i = 8;
-	for (; i + 4 <= header.size(); i += 4) {
-		sum += (uint32)header[i] << 24 | (uint32)header[i + 1] << 16
-			| (uint32)header[i + 2] << 8 | header[i + 3];
+	for (; i + 4 <= headerSize; i += 4) {
+		sum += (uint32)bytes[i] << 24 | (uint32)bytes[i + 1] << 16
+			| (uint32)bytes[i + 2] << 8 | bytes[i + 3];
 	}
 	uint32 rest = 0;
-	for (; i < header.size(); i++)
-		rest = rest << 8 | header[i];
+	for (; i < headerSize; i++)
+		rest = rest << 8 | bytes[i];
 	return sum + rest;
 }
 
@@ -125,12 +126,14 @@ r5_checksum(const Bytes& header)
 Bytes
 r5_message(uint32 what, const Bytes& fields)
 {
-	Bytes bytes = {'1', 'B', 'O', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+	const size_t headerSize = 17;
+	Bytes bytes(headerSize + fields.size() + 1, 0);
+	memcpy(bytes.data(), "1BOF", 4);
+	put32(bytes, 8, (uint32)bytes.size());
 	put32(bytes, 12, what);
-	put32(bytes, 8, (uint32)(bytes.size() + fields.size() + 1));
-	put32(bytes, 4, r5_checksum(bytes));
-	bytes.insert(bytes.end(), fields.begin(), fields.end());
-	bytes.push_back(0);
+	bytes[16] = 1;
+	put32(bytes, 4, r5_checksum(bytes, headerSize));
+	std::copy(fields.begin(), fields.end(), bytes.begin() + headerSize);
 	return bytes;
 }
 
