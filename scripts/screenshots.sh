@@ -66,7 +66,7 @@ if ! wait_for 15 test -s "$work/display"; then
 	exit 2
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY TOLM_DISPLAY
 
 "$bin/Tolm" 2>"$work/tolm.log" &
 tolm=$!
