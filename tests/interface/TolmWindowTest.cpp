@@ -135,7 +135,7 @@ protected:
 		program = fPrograms.back().get();
 		fLogs[program] = log;
 		if (!program->Start(argv, { "DISPLAY=" + fServer.Name(),
-				"WAYLAND_DISPLAY" }, log)) {
+				"WAYLAND_DISPLAY", "TOLM_DISPLAY" }, log)) {
 			return None;
 		}
 
