@@ -3,8 +3,7 @@
 #include <Message.h>
 #include <TypeConstants.h>
 
-#include <math.h>
-#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <deque>
@@ -1325,7 +1324,7 @@ private:
 	// type, or fields in braces by position and by name.
 	Value _AppValue(const AppType* app)
 	{
-		Token typeName = _Take();
+		_Take();
 		std::vector<Value> values(app->fieldCount);
 		std::vector<bool> filled(app->fieldCount, false);
 
@@ -1403,7 +1402,6 @@ private:
 				bytes.end());
 		}
 		result.bytes.resize(result.bytes.size() + app->trailingZeros, 0);
-		(void)typeName;
 		return result;
 	}
 
