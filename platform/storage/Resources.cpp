@@ -911,7 +911,11 @@ BResources::_Parse(const BPrivate::ResourceSource& source)
 	} else
 		return B_BAD_TYPE;
 
-	return _ParseContainer(source, start, bigEndian);
+	try {
+		return _ParseContainer(source, start, bigEndian);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
 }
 
 
