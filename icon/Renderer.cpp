@@ -1,12 +1,12 @@
 #include "icon/Renderer.h"
 
+#include <agg_color_rgba.h>
 #include <agg_conv_contour.h>
 #include <agg_conv_curve.h>
 #include <agg_conv_shorten_path.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
 #include <agg_path_storage.h>
-#include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
 #include <agg_renderer_scanline.h>
@@ -20,14 +20,123 @@
 #include <math.h>
 #include <string.h>
 
+
 #include <algorithm>
 
 namespace icon {
 
 namespace {
 
-typedef agg::pixfmt_bgra32_pre PixelFormat;
-typedef agg::renderer_base<PixelFormat> BaseRenderer;
+// The pixel format AGG's renderers draw through: B, G, R, A bytes with
+// straight alpha, blended in place. Blending straight colours costs a
+// division only where a partly covered pixel lands on a partly transparent
+// one; over transparent pixels the source is simply written and over
+// opaque ones it is a plain mix. That keeps the buffer straight throughout,
+// with no premultiplied passes before and after and no precision lost to
+// them. In opaque mode (B_RGB32) every pixel counts as opaque.
+class StraightBgra {
+public:
+	typedef agg::rgba8 color_type;
+	typedef agg::rendering_buffer::row_data row_data;
+
+	StraightBgra(uint8* bits, int width, int height, int bytesPerRow,
+		bool opaque)
+		:
+		fBits(bits),
+		fWidth(width),
+		fHeight(height),
+		fBytesPerRow(bytesPerRow),
+		fOpaque(opaque)
+	{
+	}
+
+	unsigned width() const { return fWidth; }
+	unsigned height() const { return fHeight; }
+
+	void blend_hline(int x, int y, unsigned length, const color_type& c,
+		agg::int8u cover)
+	{
+		uint32 alpha = Multiply(c.a, cover);
+		if (alpha == 0)
+			return;
+		uint8* p = _Pixel(x, y);
+		if (alpha == 255) {
+			const uint8 value[4] = {c.b, c.g, c.r, 255};
+			for (unsigned i = 0; i < length; i++)
+				memcpy(p + i * 4, value, 4);
+			return;
+		}
+		for (unsigned i = 0; i < length; i++, p += 4)
+			_Blend(p, c.r, c.g, c.b, alpha);
+	}
+
+	void blend_solid_hspan(int x, int y, unsigned length, const color_type& c,
+		const agg::int8u* covers)
+	{
+		uint8* p = _Pixel(x, y);
+		for (unsigned i = 0; i < length; i++, p += 4)
+			_Blend(p, c.r, c.g, c.b, Multiply(c.a, covers[i]));
+	}
+
+	void blend_color_hspan(int x, int y, unsigned length,
+		const color_type* colors, const agg::int8u* covers, agg::int8u cover)
+	{
+		uint8* p = _Pixel(x, y);
+		for (unsigned i = 0; i < length; i++, p += 4) {
+			const color_type& c = colors[i];
+			_Blend(p, c.r, c.g, c.b,
+				Multiply(c.a, covers != nullptr ? covers[i] : cover));
+		}
+	}
+
+private:
+	// a * b / 255, rounded
+	static uint32 Multiply(uint32 a, uint32 b)
+	{
+		uint32 t = a * b + 128;
+		return (t + (t >> 8)) >> 8;
+	}
+
+	uint8* _Pixel(int x, int y) const
+	{
+		return fBits + (size_t)y * fBytesPerRow + (size_t)x * 4;
+	}
+
+	void _Blend(uint8* p, uint32 r, uint32 g, uint32 b, uint32 alpha) const
+	{
+		if (alpha == 0)
+			return;
+		uint32 below = fOpaque ? 255 : p[3];
+		if (alpha == 255 || below == 0) {
+			p[0] = (uint8)b;
+			p[1] = (uint8)g;
+			p[2] = (uint8)r;
+			p[3] = (uint8)(fOpaque ? 255 : alpha);
+			return;
+		}
+		uint32 rest = 255 - alpha;
+		if (below == 255) {
+			p[0] = (uint8)Multiply(1, b * alpha + p[0] * rest);
+			p[1] = (uint8)Multiply(1, g * alpha + p[1] * rest);
+			p[2] = (uint8)Multiply(1, r * alpha + p[2] * rest);
+			return;
+		}
+		uint32 kept = Multiply(below, rest);
+		uint32 total = alpha + kept;
+		p[0] = (uint8)((b * alpha + p[0] * kept + total / 2) / total);
+		p[1] = (uint8)((g * alpha + p[1] * kept + total / 2) / total);
+		p[2] = (uint8)((r * alpha + p[2] * kept + total / 2) / total);
+		p[3] = (uint8)total;
+	}
+
+	uint8*	fBits;
+	int		fWidth;
+	int		fHeight;
+	int		fBytesPerRow;
+	bool	fOpaque;
+};
+
+typedef agg::renderer_base<StraightBgra> BaseRenderer;
 // Clipping in double precision: coordinates far outside the bitmap never
 // reach the rasterizer's fixed-point cells.
 typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
@@ -491,7 +600,6 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 			return;
 		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
 			style.color.alpha);
-		color.premultiply();
 		// Packed scanlines hand the inside of a shape over as whole runs.
 		agg::scanline_p8 scanline;
 		agg::render_scanlines_aa_solid(rasterizer, scanline, base, color);
@@ -505,7 +613,6 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	for (int i = 0; i < 256; i++) {
 		ramp[i] = agg::rgba8(straight[i].red, straight[i].green,
 			straight[i].blue, straight[i].alpha);
-		ramp[i].premultiply();
 	}
 
 	// Gradient space to pixels: the gradient matrix, then (when it inherits)
@@ -620,11 +727,7 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 	fWidth(width),
 	fHeight(height),
 	fBytesPerRow(bytesPerRow),
-	fHasAlpha(hasAlpha),
-	fDirtyLeft(0),
-	fDirtyTop(0),
-	fDirtyRight(-1),
-	fDirtyBottom(-1)
+	fHasAlpha(hasAlpha)
 {
 }
 
@@ -646,116 +749,24 @@ Renderer::Render(const Icon& icon)
 	if (status != B_OK)
 		return status;
 
-	_Premultiply();
+	if (!fHasAlpha) {
+		for (int32 y = 0; y < fHeight; y++) {
+			uint8* row = fBits + (size_t)y * fBytesPerRow;
+			for (int32 x = 0; x < fWidth; x++)
+				row[x * 4 + 3] = 255;
+		}
+	}
 
-	agg::rendering_buffer buffer(fBits, fWidth, fHeight, fBytesPerRow);
-	PixelFormat pixels(buffer);
+	StraightBgra pixels(fBits, fWidth, fHeight, fBytesPerRow, !fHasAlpha);
 	BaseRenderer base(pixels);
 	Rasterizer rasterizer;
 	rasterizer.clip_box(0, 0, fWidth, fHeight);
 
-	fDirtyLeft = fWidth;
-	fDirtyTop = fHeight;
-	fDirtyRight = -1;
-	fDirtyBottom = -1;
 	for (const Shape& shape : icon.shapes) {
 		rasterizer.reset();
 		PaintShape(icon, shape, rasterizer, base, Scale());
-		// Once swept, the rasterizer knows the cells it touched.
-		if (rasterizer.min_x() <= rasterizer.max_x()
-			&& rasterizer.min_y() <= rasterizer.max_y()) {
-			fDirtyLeft = std::min(fDirtyLeft, std::max(rasterizer.min_x(), 0));
-			fDirtyTop = std::min(fDirtyTop, std::max(rasterizer.min_y(), 0));
-			fDirtyRight = std::max(fDirtyRight,
-				std::min(rasterizer.max_x(), fWidth - 1));
-			fDirtyBottom = std::max(fDirtyBottom,
-				std::min(rasterizer.max_y(), fHeight - 1));
-		}
 	}
-
-	_Demultiply();
 	return B_OK;
-}
-
-
-// Without alpha the buffer is an opaque background; with it, straight
-// colours become premultiplied for blending (a fully transparent pixel
-// keeps no colour). The usual buffer is all transparent, so rows are first
-// checked for being all zero in one cheap pass. (Members are copied to
-// locals: byte stores could alias them and defeat the optimiser.)
-void
-Renderer::_Premultiply()
-{
-	const int32 width = fWidth;
-	const int32 height = fHeight;
-	const size_t bytesPerRow = fBytesPerRow;
-	uint8* const bits = fBits;
-	for (int32 y = 0; y < height; y++) {
-		uint8* row = bits + y * bytesPerRow;
-		if (!fHasAlpha) {
-			for (int32 x = 0; x < width; x++)
-				row[x * 4 + 3] = 255;
-			continue;
-		}
-		uint8 any = 0;
-		for (int32 i = 0; i < width * 4; i++)
-			any |= row[i];
-		if (any == 0)
-			continue;
-		for (int32 x = 0; x < width; x++) {
-			uint8* pixel = row + x * 4;
-			uint32 alpha = pixel[3];
-			if (alpha == 255)
-				continue;
-			for (int i = 0; i < 3; i++)
-				pixel[i] = (uint8)((pixel[i] * alpha + 127) / 255);
-		}
-	}
-}
-
-
-// Straight value of premultiplied colour c at alpha a, for every pair:
-// three loads a pixel instead of three divisions.
-struct DemultiplyTable {
-	uint8	value[256][256];
-
-	DemultiplyTable()
-	{
-		memset(value[0], 0, sizeof(value[0]));
-		for (uint32 a = 1; a < 256; a++) {
-			for (uint32 c = 0; c < 256; c++)
-				value[a][c] = (uint8)std::min(255u, (c * 255 + a / 2) / a);
-		}
-	}
-};
-
-
-// Only what the shapes touched can have changed.
-void
-Renderer::_Demultiply()
-{
-	const int32 left = fDirtyLeft;
-	const int32 right = fDirtyRight;
-	const int32 top = fDirtyTop;
-	const int32 bottom = fDirtyBottom;
-	const size_t bytesPerRow = fBytesPerRow;
-	uint8* const bits = fBits;
-	if (!fHasAlpha || right < left || bottom < top)
-		return;
-	static const DemultiplyTable sTable;
-	for (int32 y = top; y <= bottom; y++) {
-		uint8* row = bits + y * bytesPerRow;
-		for (int32 x = left; x <= right; x++) {
-			uint8* pixel = row + x * 4;
-			uint32 alpha = pixel[3];
-			if (alpha == 255)
-				continue;
-			const uint8* table = sTable.value[alpha];
-			pixel[0] = table[pixel[0]];
-			pixel[1] = table[pixel[1]];
-			pixel[2] = table[pixel[2]];
-		}
-	}
 }
 
 

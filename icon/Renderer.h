@@ -21,10 +21,10 @@ namespace icon {
 //   5. anti-aliased non-zero rasterizing, painted with the style's colour or
 //      gradient (256-entry ramp; the gradient follows the shape matrix and
 //      perspective transformers unless it does not inherit);
-//   6. premultiplied blending over what is there.
-// The buffer is premultiplied once before the shapes and turned back into
-// straight alpha once after them. Damaged geometry (non-finite numbers,
-// singular gradient matrices) leaves the affected shape out.
+//   6. blending over what is there, in straight alpha (see StraightBgra in
+//      the source).
+// Damaged geometry (non-finite numbers, singular gradient matrices) leaves
+// the affected shape out.
 class Renderer {
 public:
 								Renderer(uint8* bits, int32 width,
@@ -38,18 +38,11 @@ public:
 			double				Scale() const { return fWidth / 64.0; }
 
 private:
-			void				_Premultiply();
-			void				_Demultiply();
-
 			uint8*				fBits;
 			int32				fWidth;
 			int32				fHeight;
 			int32				fBytesPerRow;
 			bool				fHasAlpha;
-			int32				fDirtyLeft;
-			int32				fDirtyTop;
-			int32				fDirtyRight;
-			int32				fDirtyBottom;
 };
 
 // Renders icon over the buffer; see Renderer. Start from an all-zero buffer

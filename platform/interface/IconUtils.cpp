@@ -38,6 +38,7 @@ BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 	BRect bounds = result->Bounds();
 	uint8* bits = (uint8*)result->Bits();
 	memset(bits, 0, result->BitsLength());
-	return icon::RenderIcon(vectorIcon, bits, bounds.IntegerWidth() + 1,
+	icon::Renderer renderer(bits, bounds.IntegerWidth() + 1,
 		bounds.IntegerHeight() + 1, result->BytesPerRow(), space == B_RGBA32);
+	return renderer.Render(vectorIcon);
 }

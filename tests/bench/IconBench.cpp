@@ -156,21 +156,28 @@ RenderRsvg(benchmark::State& state, const Drawing* drawing, int size)
 }
 
 
-// Keeps the console output and remembers each run's time for the table.
+// Keeps the console output and remembers each benchmark's best time (over
+// --benchmark_repetitions) for the table: the machine is shared, and the
+// fastest run is the one least disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
 		for (const Run& run : runs) {
-			if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-				fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+			if (run.error_occurred || run.run_type != Run::RT_Iteration)
+				continue;
+			std::string name = run.run_name.function_name;
+			double time = run.GetAdjustedRealTime();
+			auto known = fTimes.find(name);
+			if (known == fTimes.end() || time < known->second)
+				fTimes[name] = time;
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
 
 	void PrintRatios(const std::vector<Drawing>& drawings)
 	{
-		printf("\nours / librsvg (real time), goal <= 0.5\n%-10s", "drawing");
+		printf("\nours / librsvg (best real time), goal <= 0.5\n%-10s", "drawing");
 		for (int size : kSizes)
 			printf("%10d", size);
 		printf("\n");

@@ -473,11 +473,10 @@ TEST(Render, ResultIsStraightAlpha)
 		if (p[3] == 0 || p[3] == 255)
 			continue;
 		edges++;
-		// An anti-aliased edge keeps the colour and only loses alpha, up
-		// to what 8-bit premultiplied blending keeps of it.
-		double error = 1 + 255.0 / p[3];
-		EXPECT_NEAR(100, p[0], error) << (int)p[3];
-		EXPECT_NEAR(200, p[1], error) << (int)p[3];
+		// An anti-aliased edge keeps its colour exactly and only loses
+		// alpha, however faint it is.
+		EXPECT_EQ(100, p[0]) << (int)p[3];
+		EXPECT_EQ(200, p[1]) << (int)p[3];
 		EXPECT_EQ(0, p[2]);
 	}
 	EXPECT_GT(edges, 50);
