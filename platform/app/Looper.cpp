@@ -71,10 +71,12 @@ BLooper::Run()
 	std::condition_variable started;
 	std::thread thread([this, &started] {
 		{
+			// Notified under the lock: the caller's condition variable
+			// goes away as soon as it sees the id.
 			std::lock_guard<std::mutex> threadLocker(fData->lock);
 			fData->thread = current_thread_id();
+			started.notify_all();
 		}
-		started.notify_all();
 		_Loop();
 	});
 	started.wait(locker, [this] { return fData->thread >= 0; });

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include <Bitmap.h>
 #include <Layout.h>
 #include <Message.h>
@@ -662,8 +664,8 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 
 	drawing_mode mode = fState->drawingMode;
 	bool hasAlpha = space == B_RGBA32;
-	uint8 constantAlpha = fState->highColor.alpha;
 	bool pixelAlpha = fState->sourceAlpha == B_PIXEL_ALPHA;
+	uint8 constantAlpha = fState->highColor.alpha;
 
 	for (int32 y = y0; y <= y1; y++) {
 		const uint8* source = sourceBits
@@ -673,22 +675,29 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		for (int32 x = x0; x <= x1; x++, source += 4, destination += 4) {
 			uint8 alpha = hasAlpha ? source[3] : 255;
 			if (mode == B_OP_ALPHA) {
-				uint8 a = pixelAlpha ? alpha : constantAlpha;
-				if (!pixelAlpha && hasAlpha)
-					a = (uint8)((a * alpha + 127) / 255);
-				destination[0] = BPrivate::blend_channel(destination[0],
-					source[0], a);
-				destination[1] = BPrivate::blend_channel(destination[1],
-					source[1], a);
-				destination[2] = BPrivate::blend_channel(destination[2],
-					source[2], a);
-			} else if (mode == B_OP_OVER && alpha == 0) {
+				uint8 a = alpha;
+				if (!pixelAlpha) {
+					a = hasAlpha ? (uint8)((constantAlpha * alpha + 127) / 255)
+						: constantAlpha;
+				}
+				// Most pixels of an icon are clear or solid.
+				if (a == 0)
+					continue;
+				if (a != 255) {
+					destination[0] = BPrivate::blend_channel(destination[0],
+						source[0], a);
+					destination[1] = BPrivate::blend_channel(destination[1],
+						source[1], a);
+					destination[2] = BPrivate::blend_channel(destination[2],
+						source[2], a);
+					destination[3] = 255;
+					continue;
+				}
+			} else if (mode == B_OP_OVER && alpha == 0)
 				continue;
-			} else {
-				destination[0] = source[0];
-				destination[1] = source[1];
-				destination[2] = source[2];
-			}
+			destination[0] = source[0];
+			destination[1] = source[1];
+			destination[2] = source[2];
 			destination[3] = 255;
 		}
 	}
@@ -972,25 +981,32 @@ BView::_FillPixels(int32 left, int32 top, int32 right, int32 bottom,
 		return;
 
 	drawing_mode mode = fState->drawingMode;
-	bool blend = mode == B_OP_ALPHA && color.alpha != 255;
-	for (int32 y = top; y <= bottom; y++) {
-		uint8* pixel = fTarget->bits + (int64)y * fTarget->bytesPerRow
-			+ (int64)left * 4;
-		for (int32 x = left; x <= right; x++, pixel += 4) {
-			if (blend) {
+	if (mode == B_OP_ALPHA && color.alpha == 0)
+		return;
+	if (mode == B_OP_ALPHA && color.alpha != 255) {
+		for (int32 y = top; y <= bottom; y++) {
+			uint8* pixel = fTarget->bits + (int64)y * fTarget->bytesPerRow
+				+ (int64)left * 4;
+			for (int32 x = left; x <= right; x++, pixel += 4) {
 				pixel[0] = BPrivate::blend_channel(pixel[0], color.blue,
 					color.alpha);
 				pixel[1] = BPrivate::blend_channel(pixel[1], color.green,
 					color.alpha);
 				pixel[2] = BPrivate::blend_channel(pixel[2], color.red,
 					color.alpha);
-			} else {
-				pixel[0] = color.blue;
-				pixel[1] = color.green;
-				pixel[2] = color.red;
+				pixel[3] = 255;
 			}
-			pixel[3] = 255;
 		}
+		return;
+	}
+
+	const uint8 bytes[4] = {color.blue, color.green, color.red, 255};
+	uint32 value;
+	memcpy(&value, bytes, sizeof(value));
+	for (int32 y = top; y <= bottom; y++) {
+		uint32* pixel = (uint32*)(fTarget->bits
+			+ (int64)y * fTarget->bytesPerRow) + left;
+		std::fill(pixel, pixel + (right - left + 1), value);
 	}
 }
 

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <time.h>
 
-#include <vector>
+#include <memory>
 
 #include <Application.h>
 #include <Layout.h>
@@ -126,7 +126,8 @@ struct window_data {
 			DisplayBackend*		backend = NULL;
 			display_window_id	displayWindow = -1;
 			WindowDisplayClient* client = NULL;
-			std::vector<uint8>	frame;
+			std::unique_ptr<uint8[]> frame;
+			size_t				frameCapacity = 0;
 			bool				quitting = false;
 			int32				limits[4] = {0, 0, 0, 0};
 };
@@ -621,11 +622,14 @@ BWindow::_Render()
 	int32 height = to_pixels(fFrame.Height());
 	int32 bytesPerRow = width * 4;
 	size_t size = (size_t)bytesPerRow * height;
-	if (fData->frame.size() != size)
-		fData->frame.assign(size, 0);
+	// Every frame is drawn over in full; the buffer only grows.
+	if (fData->frameCapacity < size) {
+		fData->frame.reset(new uint8[size]());
+		fData->frameCapacity = size;
+	}
 
 	BPrivate::render_target target;
-	target.bits = fData->frame.data();
+	target.bits = fData->frame.get();
 	target.width = width;
 	target.height = height;
 	target.bytesPerRow = bytesPerRow;

@@ -8,11 +8,17 @@
 #include <math.h>
 #include <string.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "HeadlessRun.h"
+#include "icon/Png.h"
 #include "MainApplication.h"
 #include "Tools.h"
 
@@ -46,8 +52,9 @@ expect_centred_icon(const headless::frame& frame)
 		}
 	}
 	// Only tiny icons have no pixel that they cover fully.
-	if (size >= 8)
+	if (size >= 8) {
 		EXPECT_GT(opaque, size);
+	}
 	EXPECT_EQ(mismatches, 0) << "of " << opaque << " opaque icon pixels in a "
 		<< frame.width << "x" << frame.height << " frame";
 }
@@ -82,6 +89,20 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		headless::frame frame;
 		ASSERT_TRUE(headless::WaitForFrame(id, 0, 851, 601, &frame));
 		expect_centred_icon(frame);
+
+		// The captured frame goes to a PNG file unchanged.
+		std::string png = (std::filesystem::temp_directory_path()
+			/ ("tolm-frame-" + std::to_string(getpid()) + ".png")).string();
+		ASSERT_EQ(headless::WriteFramePng(frame, png.c_str()), B_OK);
+		std::vector<uint8> readBack;
+		int32 pngWidth;
+		int32 pngHeight;
+		ASSERT_EQ(icon::ReadPng(png.c_str(), &readBack, &pngWidth, &pngHeight),
+			B_OK);
+		EXPECT_EQ(pngWidth, 851);
+		EXPECT_EQ(pngHeight, 601);
+		EXPECT_EQ(readBack, frame.bits);
+		std::filesystem::remove(png);
 
 		{
 			ASSERT_EQ(be_app->CountWindows(), 1);

@@ -38,7 +38,7 @@ gtest_discover_tests(tolm_src_nores_test)
 add_executable(tolm_mainwindow_test MainWindowTest.cpp)
 target_include_directories(tolm_mainwindow_test PRIVATE
 	${CMAKE_SOURCE_DIR}/platform/private ${CMAKE_SOURCE_DIR}/tests/interface)
-target_link_libraries(tolm_mainwindow_test PRIVATE tolm_app GTest::gtest_main)
+target_link_libraries(tolm_mainwindow_test PRIVATE tolm_app icon GTest::gtest_main)
 tolm_warnings(tolm_mainwindow_test)
 tolm_attach_test_icons(tolm_mainwindow_test)
 gtest_discover_tests(tolm_mainwindow_test PROPERTIES LABELS window TIMEOUT 120)

@@ -32,11 +32,13 @@ MessageQueue::Push(BMessage* message, BHandler* target)
 {
 	std::function<void()> waker;
 	{
+		// Notified under the lock: once the message is taken the looper
+		// may quit and take this queue with it.
 		std::lock_guard<std::mutex> locker(fLock);
 		fMessages.push_back(queued_message{message, target});
+		fCondition.notify_one();
 		waker = fWaker;
 	}
-	fCondition.notify_one();
 	if (waker)
 		waker();
 }

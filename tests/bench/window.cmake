@@ -1,0 +1,15 @@
+# The window's resize road on the headless display: time per resize at the
+# program's size and at 4000x4000, and resident memory over 10,000 resizes.
+# The executable carries the program's resources, as Tolm does.
+if(TOLM_BENCH AND TARGET tolm_rsrc AND TARGET xres)
+	add_executable(window_bench ${CMAKE_CURRENT_LIST_DIR}/WindowBench.cpp)
+	target_include_directories(window_bench PRIVATE
+		${CMAKE_SOURCE_DIR}/platform/private)
+	target_link_libraries(window_bench PRIVATE tolm_app benchmark::benchmark)
+	tolm_warnings(window_bench)
+	add_dependencies(window_bench tolm_rsrc xres)
+	set_property(TARGET window_bench APPEND PROPERTY LINK_DEPENDS ${TOLM_RSRC})
+	add_custom_command(TARGET window_bench POST_BUILD
+		COMMAND $<TARGET_FILE:xres> -o $<TARGET_FILE:window_bench> ${TOLM_RSRC}
+		COMMENT "Attaching the program's resources to window_bench")
+endif()
