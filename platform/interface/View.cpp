@@ -672,6 +672,28 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 			+ (int64)(y - top) * sourceBytesPerRow + (int64)(x0 - left) * 4;
 		uint8* destination = fTarget->bits
 			+ (int64)y * fTarget->bytesPerRow + (int64)x0 * 4;
+		if (mode == B_OP_ALPHA && pixelAlpha && hasAlpha) {
+			// The icon's case, kept tight.
+			for (int32 x = x0; x <= x1; x++, source += 4, destination += 4) {
+				uint8 a = source[3];
+				if (a == 0)
+					continue;
+				if (a == 255) {
+					destination[0] = source[0];
+					destination[1] = source[1];
+					destination[2] = source[2];
+				} else {
+					destination[0] = BPrivate::blend_channel(destination[0],
+						source[0], a);
+					destination[1] = BPrivate::blend_channel(destination[1],
+						source[1], a);
+					destination[2] = BPrivate::blend_channel(destination[2],
+						source[2], a);
+				}
+				destination[3] = 255;
+			}
+			continue;
+		}
 		for (int32 x = x0; x <= x1; x++, source += 4, destination += 4) {
 			uint8 alpha = hasAlpha ? source[3] : 255;
 			if (mode == B_OP_ALPHA) {

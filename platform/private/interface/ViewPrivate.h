@@ -25,13 +25,14 @@ struct view_state {
 	view_state*		previous;
 };
 
-// Straight alpha over an opaque frame, rounded to nearest.
+// Straight alpha over an opaque frame: d + (s - d) * a / 255, rounded to
+// nearest, written as (d * (255 - a) + s * a) / 255 so that it stays
+// unsigned. 255 is odd, so there are no ties to break.
 inline uint8
 blend_channel(uint8 destination, uint8 source, uint8 alpha)
 {
-	int32 delta = ((int32)source - (int32)destination) * alpha;
-	delta = delta >= 0 ? (delta + 127) / 255 : -((-delta + 127) / 255);
-	return (uint8)(destination + delta);
+	uint32 sum = (uint32)destination * (255 - alpha) + (uint32)source * alpha;
+	return (uint8)((sum + 127) / 255);
 }
 
 }	// namespace BPrivate
