@@ -341,25 +341,25 @@ BWindow::Show()
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
 
-	BPrivate::display_window_spec spec;
-	spec.title = fTitle;
-	spec.left = (int32)floorf(fFrame.left + 0.5f);
-	spec.top = (int32)floorf(fFrame.top + 0.5f);
-	spec.width = to_pixels(fFrame.Width());
-	spec.height = to_pixels(fFrame.Height());
-	spec.flags = (fFlags & B_NOT_RESIZABLE) != 0
+	BPrivate::display_window_setup setup;
+	setup.title = fTitle;
+	setup.left = (int32)floorf(fFrame.left + 0.5f);
+	setup.top = (int32)floorf(fFrame.top + 0.5f);
+	setup.width = to_pixels(fFrame.Width());
+	setup.height = to_pixels(fFrame.Height());
+	setup.flags = (fFlags & B_NOT_RESIZABLE) != 0
 		? 0 : BPrivate::DISPLAY_WINDOW_RESIZABLE;
-	spec.minWidth = to_pixels(fMinWidth);
-	spec.minHeight = to_pixels(fMinHeight);
-	spec.maxWidth = to_pixels(fMaxWidth);
-	spec.maxHeight = to_pixels(fMaxHeight);
-	fData->limits[0] = spec.minWidth;
-	fData->limits[1] = spec.minHeight;
-	fData->limits[2] = spec.maxWidth;
-	fData->limits[3] = spec.maxHeight;
+	setup.minWidth = to_pixels(fMinWidth);
+	setup.minHeight = to_pixels(fMinHeight);
+	setup.maxWidth = to_pixels(fMaxWidth);
+	setup.maxHeight = to_pixels(fMaxHeight);
+	fData->limits[0] = setup.minWidth;
+	fData->limits[1] = setup.minHeight;
+	fData->limits[2] = setup.maxWidth;
+	fData->limits[3] = setup.maxHeight;
 
 	fData->client = new BPrivate::WindowDisplayClient(this);
-	fData->displayWindow = fData->backend->CreateWindow(spec, fData->client);
+	fData->displayWindow = fData->backend->CreateWindow(setup, fData->client);
 
 	PostMessage(kMsgFirstShow);
 	Unlock();

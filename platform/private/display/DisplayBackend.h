@@ -39,7 +39,7 @@ enum {
 	DISPLAY_WINDOW_RESIZABLE = 0x01
 };
 
-struct display_window_spec {
+struct display_window_setup {
 	const char*			title;			// UTF-8; copied by CreateWindow
 	int32				left;			// content area in screen pixels
 	int32				top;
@@ -51,6 +51,9 @@ struct display_window_spec {
 	int32				maxWidth;
 	int32				maxHeight;
 };
+
+// The name the first backends were written against.
+typedef display_window_setup display_window_spec;
 
 // One per window, implemented by the kits. Called on the loop thread only,
 // never after DestroyWindow for its window has returned.
@@ -113,7 +116,8 @@ public:
 	// Window operations, any thread, in order per window. The id is valid
 	// at once even where the window itself is made later on the loop
 	// thread. A window starts hidden.
-	virtual	display_window_id	CreateWindow(const display_window_spec& spec,
+	virtual	display_window_id	CreateWindow(
+									const display_window_setup& setup,
 									DisplayClient* client) = 0;
 	virtual	void				ShowWindow(display_window_id id) = 0;
 	virtual	void				HideWindow(display_window_id id) = 0;

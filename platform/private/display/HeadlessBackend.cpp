@@ -153,7 +153,7 @@ HeadlessBackend::QuitLoop()
 
 
 display_window_id
-HeadlessBackend::CreateWindow(const display_window_spec& spec,
+HeadlessBackend::CreateWindow(const display_window_setup& setup,
 	DisplayClient* client)
 {
 	std::lock_guard<std::mutex> locker(fLock);
@@ -162,17 +162,17 @@ HeadlessBackend::CreateWindow(const display_window_spec& spec,
 	window.client = client;
 	headless::window_state& state = window.state;
 	state.id = id;
-	state.title = spec.title != NULL ? spec.title : "";
-	state.left = spec.left;
-	state.top = spec.top;
-	state.width = spec.width;
-	state.height = spec.height;
+	state.title = setup.title != NULL ? setup.title : "";
+	state.left = setup.left;
+	state.top = setup.top;
+	state.width = setup.width;
+	state.height = setup.height;
 	state.visible = false;
-	state.flags = spec.flags;
-	state.minWidth = spec.minWidth;
-	state.minHeight = spec.minHeight;
-	state.maxWidth = spec.maxWidth;
-	state.maxHeight = spec.maxHeight;
+	state.flags = setup.flags;
+	state.minWidth = setup.minWidth;
+	state.minHeight = setup.minHeight;
+	state.maxWidth = setup.maxWidth;
+	state.maxHeight = setup.maxHeight;
 	state.frames = 0;
 	fStateCondition.notify_all();
 	return id;
