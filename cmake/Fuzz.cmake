@@ -1,6 +1,12 @@
 # tolm_fuzz_target(name source... LINK lib... SEEDS dir...)
 # Builds a libFuzzer target when TOLM_FUZZ is on and registers a bounded run
 # over the seed folders as a test, so a regression fails CI.
+# With fuzzing on, every library carries coverage so the fuzzers can see into
+# the readers they link.
+if(TOLM_FUZZ)
+	add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(TOLM_FUZZ_RUNS 20000 CACHE STRING "Inputs each fuzz test runs")
 function(tolm_fuzz_target name)
 	if(NOT TOLM_FUZZ)
