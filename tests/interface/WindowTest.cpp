@@ -514,3 +514,94 @@ TEST(WindowClose, QuittingTheApplicationClosesItsWindows)
 	EXPECT_TRUE(headless::Windows().empty());
 	delete be_app;
 }
+
+
+namespace {
+
+double
+mean_brightness(const headless::frame& frame)
+{
+	double sum = 0;
+	for (size_t i = 0; i < frame.bits.size(); i += 4)
+		sum += frame.bits[i] + frame.bits[i + 1] + frame.bits[i + 2];
+	return sum / (frame.bits.size() / 4 * 3);
+}
+
+
+int32
+count_color(const headless::frame& frame, rgb_color color)
+{
+	int32 count = 0;
+	for (int32 y = 0; y < frame.height; y++) {
+		for (int32 x = 0; x < frame.width; x++) {
+			if (pixel_color(frame, x, y) == color)
+				count++;
+		}
+	}
+	return count;
+}
+
+}	// namespace
+
+
+TEST(WindowButton, PressedIsDarkerAndFocusShows)
+{
+	headless::Select();
+	BWindow* window = NULL;
+	BButton* button = NULL;
+	new TestApplication([&] {
+		window = new BWindow(BRect(0, 0, 119, 39), "look", B_TITLED_WINDOW,
+			B_QUIT_ON_WINDOW_CLOSE);
+		window->SetLayout(new BGroupLayout(B_VERTICAL, 0));
+		button = new BButton("button", "", NULL);
+		button->SetExplicitMaxSize(BSize(10000, 10000));
+		window->GetLayout()->AddView(button);
+		window->Show();
+	});
+
+	bool ended = run_with_driver([&] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		headless::frame plain;
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 120, 40, &plain));
+		const rgb_color focusColor = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		EXPECT_EQ(count_color(plain, focusColor), 0);
+
+		// A soft vertical gradient: lighter at the top than at the bottom.
+		rgb_color high = pixel_color(plain, 60, 3);
+		rgb_color low = pixel_color(plain, 60, 36);
+		EXPECT_GT(high.red, low.red);
+
+		headless::InjectFocus(id, true);
+		headless::Flush();
+		window->Lock();
+		button->MakeFocus(true);
+		window->Unlock();
+		headless::frame focused;
+		ASSERT_TRUE(headless::WaitForFrame(id, plain.serial, 120, 40,
+			&focused));
+		for (int i = 0; i < 50 && count_color(focused, focusColor) == 0; i++)
+			headless::WaitForFrame(id, focused.serial, 120, 40, &focused, 100);
+		EXPECT_GT(count_color(focused, focusColor), 0);
+
+		headless::InjectMouseDown(id, 60, 20);
+		headless::frame pressed;
+		ASSERT_TRUE(headless::WaitForFrame(id, focused.serial, 120, 40,
+			&pressed));
+		EXPECT_LT(mean_brightness(pressed), mean_brightness(focused) - 5);
+
+		// Held outside, the button shows unpressed again.
+		headless::InjectMouseMoved(id, 200, 20,
+			BPrivate::DISPLAY_PRIMARY_BUTTON);
+		headless::frame outside;
+		ASSERT_TRUE(headless::WaitForFrame(id, pressed.serial, 120, 40,
+			&outside));
+		EXPECT_EQ(outside.bits, focused.bits);
+		headless::InjectMouseUp(id, 200, 20);
+		headless::Flush();
+
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	delete be_app;
+}
