@@ -33,20 +33,19 @@ namespace {
 // one; over transparent pixels the source is simply written and over
 // opaque ones it is a plain mix. That keeps the buffer straight throughout,
 // with no premultiplied passes before and after and no precision lost to
-// them. In opaque mode (B_RGB32) every pixel counts as opaque.
+// them. With kOpaque (B_RGB32) every pixel counts as opaque.
+template<bool kOpaque>
 class StraightBgra {
 public:
 	typedef agg::rgba8 color_type;
 	typedef agg::rendering_buffer::row_data row_data;
 
-	StraightBgra(uint8* bits, int width, int height, int bytesPerRow,
-		bool opaque)
+	StraightBgra(uint8* bits, int width, int height, int bytesPerRow)
 		:
 		fBits(bits),
 		fWidth(width),
 		fHeight(height),
-		fBytesPerRow(bytesPerRow),
-		fOpaque(opaque)
+		fBytesPerRow(bytesPerRow)
 	{
 	}
 
@@ -62,29 +61,38 @@ public:
 		uint8* p = _Pixel(x, y);
 		if (alpha == 255) {
 			const uint8 value[4] = {c.b, c.g, c.r, 255};
+			uint32 word;
+			memcpy(&word, value, 4);
 			for (unsigned i = 0; i < length; i++)
-				memcpy(p + i * 4, value, 4);
+				memcpy(p + i * 4, &word, 4);
 			return;
 		}
-		for (unsigned i = 0; i < length; i++, p += 4)
-			_Blend(p, c.r, c.g, c.b, alpha);
+		const uint32 r = c.r;
+		const uint32 g = c.g;
+		const uint32 b = c.b;
+		for (unsigned i = 0; i < length; i++)
+			Blend(p + i * 4, r, g, b, alpha);
 	}
 
 	void blend_solid_hspan(int x, int y, unsigned length, const color_type& c,
 		const agg::int8u* covers)
 	{
 		uint8* p = _Pixel(x, y);
-		for (unsigned i = 0; i < length; i++, p += 4)
-			_Blend(p, c.r, c.g, c.b, Multiply(c.a, covers[i]));
+		const uint32 r = c.r;
+		const uint32 g = c.g;
+		const uint32 b = c.b;
+		const uint32 a = c.a;
+		for (unsigned i = 0; i < length; i++)
+			Blend(p + i * 4, r, g, b, Multiply(a, covers[i]));
 	}
 
 	void blend_color_hspan(int x, int y, unsigned length,
 		const color_type* colors, const agg::int8u* covers, agg::int8u cover)
 	{
 		uint8* p = _Pixel(x, y);
-		for (unsigned i = 0; i < length; i++, p += 4) {
+		for (unsigned i = 0; i < length; i++) {
 			const color_type& c = colors[i];
-			_Blend(p, c.r, c.g, c.b,
+			Blend(p + i * 4, c.r, c.g, c.b,
 				Multiply(c.a, covers != nullptr ? covers[i] : cover));
 		}
 	}
@@ -102,16 +110,16 @@ private:
 		return fBits + (size_t)y * fBytesPerRow + (size_t)x * 4;
 	}
 
-	void _Blend(uint8* p, uint32 r, uint32 g, uint32 b, uint32 alpha) const
+	static void Blend(uint8* p, uint32 r, uint32 g, uint32 b, uint32 alpha)
 	{
 		if (alpha == 0)
 			return;
-		uint32 below = fOpaque ? 255 : p[3];
+		uint32 below = kOpaque ? 255 : p[3];
 		if (alpha == 255 || below == 0) {
 			p[0] = (uint8)b;
 			p[1] = (uint8)g;
 			p[2] = (uint8)r;
-			p[3] = (uint8)(fOpaque ? 255 : alpha);
+			p[3] = (uint8)(kOpaque ? 255 : alpha);
 			return;
 		}
 		uint32 rest = 255 - alpha;
@@ -133,10 +141,9 @@ private:
 	int		fWidth;
 	int		fHeight;
 	int		fBytesPerRow;
-	bool	fOpaque;
 };
 
-typedef agg::renderer_base<StraightBgra> BaseRenderer;
+
 // Clipping in double precision: coordinates far outside the bitmap never
 // reach the rasterizer's fixed-point cells.
 typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
@@ -533,7 +540,7 @@ private:
 };
 
 
-template<class Transform>
+template<class Transform, class BaseRenderer>
 void
 PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
 	const Transform& toGradient, GradientKind kind, const agg::rgba8* ramp)
@@ -545,6 +552,7 @@ PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
 }
 
 
+template<class BaseRenderer>
 void
 PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	BaseRenderer& base, double scale)
@@ -757,16 +765,26 @@ Renderer::Render(const Icon& icon)
 		}
 	}
 
-	StraightBgra pixels(fBits, fWidth, fHeight, fBytesPerRow, !fHasAlpha);
-	BaseRenderer base(pixels);
+	if (fHasAlpha)
+		_Render<StraightBgra<false> >(icon);
+	else
+		_Render<StraightBgra<true> >(icon);
+	return B_OK;
+}
+
+
+template<class PixelFormat>
+void
+Renderer::_Render(const Icon& icon)
+{
+	PixelFormat pixels(fBits, fWidth, fHeight, fBytesPerRow);
+	agg::renderer_base<PixelFormat> base(pixels);
 	Rasterizer rasterizer;
 	rasterizer.clip_box(0, 0, fWidth, fHeight);
-
 	for (const Shape& shape : icon.shapes) {
 		rasterizer.reset();
 		PaintShape(icon, shape, rasterizer, base, Scale());
 	}
-	return B_OK;
 }
 
 

@@ -38,6 +38,9 @@ public:
 			double				Scale() const { return fWidth / 64.0; }
 
 private:
+	template<class PixelFormat>
+			void				_Render(const Icon& icon);
+
 			uint8*				fBits;
 			int32				fWidth;
 			int32				fHeight;

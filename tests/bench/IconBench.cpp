@@ -8,6 +8,7 @@
 
 #include "../icon/RenderSupport.h"
 #include "../icon/RsvgSupport.h"
+#include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +30,24 @@ struct Drawing {
 	std::vector<uint8>		data;	// document bytes for GetVectorIcon
 	std::string				svg;	// empty: no SVG twin
 };
+
+
+// The icon as a document (the form the program's resources hold) and, as
+// "name.flat", in the flat format, whose reading costs far less.
+void
+AddBoth(std::vector<Drawing>& drawings, const char* name, const Icon& icon,
+	const std::string& svg)
+{
+	Drawing drawing;
+	drawing.name = name;
+	drawing.svg = svg;
+	if (WriteMessageIcon(icon, &drawing.data) == B_OK)
+		drawings.push_back(drawing);
+	drawing.name += ".flat";
+	drawing.data.clear();
+	if (WriteFlatIcon(icon, &drawing.data) == B_OK)
+		drawings.push_back(drawing);
+}
 
 
 // Six overlapping discs, each with a three-stop radial gradient.
@@ -71,11 +90,8 @@ AddRadialSix(std::vector<Drawing>& drawings)
 			cx - r, cy - k, cx - k, cy - r, cx, cy - r);
 		shapes += text;
 	}
-	Drawing drawing;
-	drawing.name = "radial6";
-	drawing.svg = SvgDocument(body + "</defs>" + shapes);
-	WriteMessageIcon(icon, &drawing.data);
-	drawings.push_back(drawing);
+	AddBoth(drawings, "radial6", icon,
+		SvgDocument(body + "</defs>" + shapes));
 }
 
 
@@ -92,9 +108,7 @@ AddStrokes(std::vector<Drawing>& drawings)
 	AddShape(icon, Solid(160, 32, 32), {Rectangle(12, 50, 52, 60)},
 		{Stroke(3, CAP_BUTT, JOIN_BEVEL)});
 	AddShape(icon, Solid(220, 30, 30, 200), {Circle(36, 34, 20)});
-	Drawing drawing;
-	drawing.name = "strokes";
-	drawing.svg = SvgDocument(
+	AddBoth(drawings, "strokes", icon, SvgDocument(
 		"<path d='M8 10 L30 24 L52 10' fill='none' stroke='#202020'"
 		" stroke-width='5' stroke-linecap='round' stroke-linejoin='round'/>"
 		"<path d='M8 30 L30 44 L52 30' fill='none' stroke='#2050a0'"
@@ -103,9 +117,7 @@ AddStrokes(std::vector<Drawing>& drawings)
 		" stroke='#a02020' stroke-width='3' stroke-linejoin='bevel'/>"
 		"<path d='M36 14 C47.05 14 56 22.95 56 34 C56 45.05 47.05 54 36 54"
 		" C24.95 54 16 45.05 16 34 C16 22.95 24.95 14 36 14 Z'"
-		" fill='#dc1e1e' fill-opacity='0.784'/>");
-	WriteMessageIcon(icon, &drawing.data);
-	drawings.push_back(drawing);
+		" fill='#dc1e1e' fill-opacity='0.784'/>"));
 }
 
 
@@ -177,14 +189,14 @@ public:
 
 	void PrintRatios(const std::vector<Drawing>& drawings)
 	{
-		printf("\nours / librsvg (best real time), goal <= 0.5\n%-10s", "drawing");
+		printf("\nours / librsvg (best real time), goal <= 0.5\n%-14s", "drawing");
 		for (int size : kSizes)
 			printf("%10d", size);
 		printf("\n");
 		for (const Drawing& drawing : drawings) {
 			if (drawing.svg.empty())
 				continue;
-			printf("%-10s", drawing.name.c_str());
+			printf("%-14s", drawing.name.c_str());
 			for (int size : kSizes) {
 				std::string suffix = drawing.name + "/" + std::to_string(size);
 				auto ours = fTimes.find("ours/" + suffix);
