@@ -70,7 +70,27 @@ public:
 		const uint32 r = c.r;
 		const uint32 g = c.g;
 		const uint32 b = c.b;
-		for (unsigned i = 0; i < length; i++)
+		unsigned i = 0;
+		if (!kOpaque) {
+			// The inside of a translucent shape mostly lands on nothing:
+			// two pixels at a time, if both are transparent, it is a copy.
+			const uint8 value[8] = {c.b, c.g, c.r, (uint8)alpha, c.b, c.g, c.r,
+				(uint8)alpha};
+			uint64 pair;
+			memcpy(&pair, value, 8);
+			const uint64 alphas = 0xff000000ff000000ULL;
+			for (; i + 2 <= length; i += 2) {
+				uint64 below;
+				memcpy(&below, p + i * 4, 8);
+				if ((below & alphas) == 0)
+					memcpy(p + i * 4, &pair, 8);
+				else {
+					Blend(p + i * 4, r, g, b, alpha);
+					Blend(p + i * 4 + 4, r, g, b, alpha);
+				}
+			}
+		}
+		for (; i < length; i++)
 			Blend(p + i * 4, r, g, b, alpha);
 	}
 

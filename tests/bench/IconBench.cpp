@@ -168,28 +168,42 @@ RenderRsvg(benchmark::State& state, const Drawing* drawing, int size)
 }
 
 
-// Keeps the console output and remembers each benchmark's best time (over
-// --benchmark_repetitions) for the table: the machine is shared, and the
-// fastest run is the one least disturbed.
+// Keeps the console output and remembers each benchmark's time for the
+// table: the median when repetitions give one (the machine may be shared),
+// otherwise the best run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
 		for (const Run& run : runs) {
-			if (run.error_occurred || run.run_type != Run::RT_Iteration)
+			if (run.error_occurred)
 				continue;
 			std::string name = run.run_name.function_name;
 			double time = run.GetAdjustedRealTime();
-			auto known = fTimes.find(name);
-			if (known == fTimes.end() || time < known->second)
-				fTimes[name] = time;
+			if (run.run_type == Run::RT_Aggregate) {
+				if (run.aggregate_name == "median")
+					fMedians[name] = time;
+				continue;
+			}
+			auto known = fBest.find(name);
+			if (known == fBest.end() || time < known->second)
+				fBest[name] = time;
 		}
 		ConsoleReporter::ReportRuns(runs);
 	}
 
+	double Time(const std::string& name) const
+	{
+		auto median = fMedians.find(name);
+		if (median != fMedians.end())
+			return median->second;
+		auto best = fBest.find(name);
+		return best != fBest.end() ? best->second : -1;
+	}
+
 	void PrintRatios(const std::vector<Drawing>& drawings)
 	{
-		printf("\nours / librsvg (best real time), goal <= 0.5\n%-14s", "drawing");
+		printf("\nours / librsvg (real time), goal <= 0.5\n%-14s", "drawing");
 		for (int size : kSizes)
 			printf("%10d", size);
 		printf("\n");
@@ -199,19 +213,20 @@ public:
 			printf("%-14s", drawing.name.c_str());
 			for (int size : kSizes) {
 				std::string suffix = drawing.name + "/" + std::to_string(size);
-				auto ours = fTimes.find("ours/" + suffix);
-				auto theirs = fTimes.find("rsvg/" + suffix);
-				if (ours == fTimes.end() || theirs == fTimes.end())
+				double ours = Time("ours/" + suffix);
+				double theirs = Time("rsvg/" + suffix);
+				if (ours <= 0 || theirs <= 0)
 					printf("%10s", "-");
 				else
-					printf("%10.3f", ours->second / theirs->second);
+					printf("%10.3f", ours / theirs);
 			}
 			printf("\n");
 		}
 	}
 
 private:
-	std::map<std::string, double>	fTimes;
+	std::map<std::string, double>	fMedians;
+	std::map<std::string, double>	fBest;
 };
 
 } // namespace
