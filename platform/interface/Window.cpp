@@ -622,8 +622,9 @@ BWindow::_Render()
 	int32 height = to_pixels(fFrame.Height());
 	int32 bytesPerRow = width * 4;
 	size_t size = (size_t)bytesPerRow * height;
-	// Every frame is drawn over in full; the buffer only grows.
-	if (fData->frameCapacity < size) {
+	// Every frame is drawn over in full. The buffer is kept across small
+	// changes of size and given back when the window shrinks by half.
+	if (fData->frameCapacity < size || size < fData->frameCapacity / 2) {
 		fData->frame.reset(new uint8[size]());
 		fData->frameCapacity = size;
 	}
