@@ -1,6 +1,7 @@
 #include <Application.h>
 #include <Bitmap.h>
 #include <Layout.h>
+#include <Message.h>
 #include <String.h>
 #include <View.h>
 #include <Window.h>
@@ -10,20 +11,71 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "HeadlessRun.h"
+#include "app/LooperPrivate.h"
 #include "icon/Png.h"
 #include "MainApplication.h"
 #include "Tools.h"
 
 
 namespace {
+
+std::mutex sDroppedLock;
+std::vector<uint32> sDropped;
+
+
+// Every message that reaches the end of a handler chain unclaimed.
+void
+record_dropped(BHandler*, BMessage* message)
+{
+	std::lock_guard<std::mutex> locker(sDroppedLock);
+	sDropped.push_back(message->what);
+}
+
+
+std::vector<uint32>
+dropped_messages()
+{
+	std::lock_guard<std::mutex> locker(sDroppedLock);
+	return sDropped;
+}
+
+
+// Waits until everything the window was sent so far, and what that sent
+// in turn, has been handled; returns what nobody claimed meanwhile.
+std::vector<uint32>
+settle(BWindow* window)
+{
+	for (uint32 marker : {'MRK1', 'MRK2'}) {
+		window->PostMessage(marker);
+		for (int i = 0; i < 2500; i++) {
+			std::vector<uint32> dropped = dropped_messages();
+			if (std::find(dropped.begin(), dropped.end(), marker)
+					!= dropped.end())
+				break;
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+	}
+	std::lock_guard<std::mutex> locker(sDroppedLock);
+	std::vector<uint32> result;
+	for (uint32 what : sDropped) {
+		if (what != 'MRK1' && what != 'MRK2')
+			result.push_back(what);
+	}
+	sDropped.clear();
+	return result;
+}
+
 
 // The icon in a frame is the one LoadBitmap renders for the shorter side,
 // at the centred position: every pixel the icon covers fully shows it.
@@ -65,6 +117,7 @@ expect_centred_icon(const headless::frame& frame)
 TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 {
 	headless::Select();
+	BPrivate::set_dropped_message_hook(record_dropped);
 	new MainApplication();
 	ASSERT_NE(be_app, nullptr);
 	EXPECT_STREQ(be_app->Signature(), "application/x-vnd.halde.Tolm");
@@ -136,7 +189,10 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 			expect_centred_icon(frame);
 		}
 
-		// A click shows the pressed button, then the plain one again.
+		// A click shows the pressed button, then the plain one again, and
+		// sends nothing: no message reaches the window.
+		BWindow* window = be_app->WindowAt(0);
+		settle(window);
 		headless::frame before = frame;
 		headless::InjectMouseDown(id, 425, 300);
 		headless::frame pressed;
@@ -148,12 +204,15 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		ASSERT_TRUE(headless::WaitForFrame(id, pressed.serial, 851, 601,
 			&released));
 		EXPECT_EQ(released.bits, before.bits);
+		headless::Flush();
+		EXPECT_TRUE(settle(window).empty());
 		EXPECT_EQ(be_app->CountWindows(), 1);
 
 		headless::InjectClose(id);
 		EXPECT_TRUE(headless::WaitForWindowGone(id));
 	});
 
+	BPrivate::set_dropped_message_hook(NULL);
 	EXPECT_TRUE(ended) << "closing the window did not end Run";
 	EXPECT_EQ(be_app->CountWindows(), 0);
 	delete be_app;
