@@ -483,6 +483,44 @@ TEST(Render, ResultIsStraightAlpha)
 }
 
 
+// Source over what the buffer holds, all in straight alpha: over nothing
+// the source is kept, over opaque pixels it mixes, over translucent ones
+// alpha adds up and the colour is weighted by each side's share.
+TEST(Render, BlendsOverWhatIsThere)
+{
+	struct {
+		const char*	name;
+		uint8		below[4];		// B, G, R, A
+		Color		source;
+		uint8		expected[4];
+	} cases[] = {
+		{"over nothing", {0, 0, 0, 0}, {255, 0, 0, 128}, {0, 0, 255, 128}},
+		{"colour of a transparent pixel is ignored", {9, 9, 9, 0},
+			{255, 0, 0, 128}, {0, 0, 255, 128}},
+		{"over opaque white", {255, 255, 255, 255}, {255, 0, 0, 128},
+			{127, 127, 255, 255}},
+		{"opaque source replaces", {10, 20, 30, 77}, {1, 2, 3, 255},
+			{3, 2, 1, 255}},
+		// 128 + 128 * 127 / 255 = 192; red 255 * 128 / 192, blue
+		// 255 * 64 / 192.
+		{"over translucent", {255, 0, 0, 128}, {255, 0, 0, 128},
+			{85, 0, 170, 192}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		Icon icon;
+		AddShape(icon, Solid(c.source.red, c.source.green, c.source.blue,
+			c.source.alpha), {Rectangle(-1, -1, 65, 65)});
+		std::vector<uint8> pixels(8 * 8 * 4);
+		for (size_t i = 0; i < pixels.size(); i += 4)
+			memcpy(&pixels[i], c.below, 4);
+		ASSERT_EQ(B_OK, RenderIcon(icon, pixels.data(), 8, 8, 32));
+		for (int k = 0; k < 4; k++)
+			EXPECT_NEAR(c.expected[k], pixels[3 * 4 + k], 1) << k;
+	}
+}
+
+
 TEST(Render, WithoutAlphaLandsOnOpaqueBlack)
 {
 	Icon icon;
