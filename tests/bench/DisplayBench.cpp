@@ -76,17 +76,17 @@ BM_FrameToScreen(benchmark::State& state)
 	int32 width = state.range(0);
 	int32 height = state.range(1);
 
-	display_window_spec spec = {};
-	spec.title = "bench";
-	spec.left = 0;
-	spec.top = 0;
-	spec.width = width;
-	spec.height = height;
-	spec.minWidth = 1;
-	spec.minHeight = 1;
-	spec.maxWidth = 10000;
-	spec.maxHeight = 10000;
-	display_window_id id = sBackend->CreateWindow(spec, &sClient);
+	display_window_setup setup = {};
+	setup.title = "bench";
+	setup.left = 0;
+	setup.top = 0;
+	setup.width = width;
+	setup.height = height;
+	setup.minWidth = 1;
+	setup.minHeight = 1;
+	setup.maxWidth = 10000;
+	setup.maxHeight = 10000;
+	display_window_id id = sBackend->CreateWindow(setup, &sClient);
 	sBackend->ShowWindow(id);
 
 	std::vector<uint8> frame((size_t)width * height * 4);

@@ -203,21 +203,21 @@ public:
 };
 
 
-display_window_spec
-Spec(int32 left, int32 top, int32 width, int32 height)
+display_window_setup
+WindowSetup(int32 left, int32 top, int32 width, int32 height)
 {
-	display_window_spec spec = {};
-	spec.title = "test";
-	spec.left = left;
-	spec.top = top;
-	spec.width = width;
-	spec.height = height;
-	spec.flags = DISPLAY_WINDOW_RESIZABLE;
-	spec.minWidth = 1;
-	spec.minHeight = 1;
-	spec.maxWidth = 10000;
-	spec.maxHeight = 10000;
-	return spec;
+	display_window_setup setup = {};
+	setup.title = "test";
+	setup.left = left;
+	setup.top = top;
+	setup.width = width;
+	setup.height = height;
+	setup.flags = DISPLAY_WINDOW_RESIZABLE;
+	setup.minWidth = 1;
+	setup.minHeight = 1;
+	setup.maxWidth = 10000;
+	setup.maxHeight = 10000;
+	return setup;
 }
 
 
@@ -252,7 +252,7 @@ protected:
 	// Opens the standard window and waits until it is on screen.
 	Window Open(display_window_id& id)
 	{
-		id = fBackend->CreateWindow(Spec(50, 50, 851, 601), fClient.get());
+		id = fBackend->CreateWindow(WindowSetup(50, 50, 851, 601), fClient.get());
 		fBackend->ShowWindow(id);
 		Window window = None;
 		WaitFor([&]() {
@@ -285,7 +285,7 @@ protected:
 TEST_F(SdlBackendTest, WindowStartsHiddenThenShowsItsFrameInPlace)
 {
 	Run([&]() {
-		display_window_id id = fBackend->CreateWindow(Spec(50, 50, 851, 601),
+		display_window_id id = fBackend->CreateWindow(WindowSetup(50, 50, 851, 601),
 			fClient.get());
 		ASSERT_TRUE(WaitFor([&]() {
 			return !fX.FindWindows("test", 0, false).empty();
@@ -494,10 +494,10 @@ TEST_F(SdlBackendTest, TwoWindowsKeepTheirOwnFramesAndSizes)
 	Run([&]() {
 		RecordingClient& other = *fOther;
 		display_window_id first = fBackend->CreateWindow(
-			Spec(50, 50, 300, 200), fClient.get());
-		display_window_spec spec = Spec(500, 400, 250, 150);
-		spec.title = "other";
-		display_window_id second = fBackend->CreateWindow(spec, &other);
+			WindowSetup(50, 50, 300, 200), fClient.get());
+		display_window_setup setup = WindowSetup(500, 400, 250, 150);
+		setup.title = "other";
+		display_window_id second = fBackend->CreateWindow(setup, &other);
 		fBackend->ShowWindow(first);
 		fBackend->ShowWindow(second);
 

@@ -35,7 +35,7 @@ enum {
 };
 
 enum {
-	// display_window_spec::flags
+	// display_window_setup::flags
 	DISPLAY_WINDOW_RESIZABLE = 0x01
 };
 
@@ -51,9 +51,6 @@ struct display_window_setup {
 	int32				maxWidth;
 	int32				maxHeight;
 };
-
-// The name the first backends were written against.
-typedef display_window_setup display_window_spec;
 
 // One per window, implemented by the kits. Called on the loop thread only,
 // never after DestroyWindow for its window has returned.

@@ -257,20 +257,20 @@ SdlBackend::QuitLoop()
 
 
 display_window_id
-SdlBackend::CreateWindow(const display_window_spec& spec,
+SdlBackend::CreateWindow(const display_window_setup& setup,
 	DisplayClient* client)
 {
 	std::unique_ptr<Window> window(new Window);
-	window->title = spec.title != NULL ? spec.title : "";
-	window->left = spec.left;
-	window->top = spec.top;
-	window->width = clamp_extent(spec.width);
-	window->height = clamp_extent(spec.height);
-	window->resizable = (spec.flags & DISPLAY_WINDOW_RESIZABLE) != 0;
-	window->minWidth = spec.minWidth;
-	window->minHeight = spec.minHeight;
-	window->maxWidth = spec.maxWidth;
-	window->maxHeight = spec.maxHeight;
+	window->title = setup.title != NULL ? setup.title : "";
+	window->left = setup.left;
+	window->top = setup.top;
+	window->width = clamp_extent(setup.width);
+	window->height = clamp_extent(setup.height);
+	window->resizable = (setup.flags & DISPLAY_WINDOW_RESIZABLE) != 0;
+	window->minWidth = setup.minWidth;
+	window->minHeight = setup.minHeight;
+	window->maxWidth = setup.maxWidth;
+	window->maxHeight = setup.maxHeight;
 	window->client = client;
 
 	display_window_id id;

@@ -33,7 +33,7 @@ public:
 	virtual	void				WakeUp();
 	virtual	void				QuitLoop();
 
-	virtual	display_window_id	CreateWindow(const display_window_spec& spec,
+	virtual	display_window_id	CreateWindow(const display_window_setup& setup,
 									DisplayClient* client);
 	virtual	void				ShowWindow(display_window_id id);
 	virtual	void				HideWindow(display_window_id id);
