@@ -20,6 +20,10 @@
 #include <math.h>
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 
 #include <algorithm>
 
@@ -59,38 +63,66 @@ public:
 		if (alpha == 0)
 			return;
 		uint8* p = _Pixel(x, y);
+		const size_t count = length;
 		if (alpha == 255) {
 			const uint8 value[4] = {c.b, c.g, c.r, 255};
 			uint32 word;
 			memcpy(&word, value, 4);
-			for (unsigned i = 0; i < length; i++)
+			for (size_t i = 0; i < count; i++)
 				memcpy(p + i * 4, &word, 4);
 			return;
 		}
 		const uint32 r = c.r;
 		const uint32 g = c.g;
 		const uint32 b = c.b;
-		unsigned i = 0;
-		if (!kOpaque) {
-			// The inside of a translucent shape mostly lands on nothing:
-			// two pixels at a time, if both are transparent, it is a copy.
-			const uint8 value[8] = {c.b, c.g, c.r, (uint8)alpha, c.b, c.g, c.r,
-				(uint8)alpha};
-			uint64 pair;
-			memcpy(&pair, value, 8);
-			const uint64 alphas = 0xff000000ff000000ULL;
-			for (; i + 2 <= length; i += 2) {
-				uint64 below;
-				memcpy(&below, p + i * 4, 8);
-				if ((below & alphas) == 0)
-					memcpy(p + i * 4, &pair, 8);
-				else {
-					Blend(p + i * 4, r, g, b, alpha);
-					Blend(p + i * 4 + 4, r, g, b, alpha);
-				}
+		size_t i = 0;
+#ifdef __SSE2__
+		// The inside of a translucent shape lands mostly on nothing (a
+		// copy) or on opaque pixels (a mix of constant weights): four
+		// pixels at a time when all four are alike.
+		const __m128i source = _mm_set_epi16(255, (short)r, (short)g,
+			(short)b, 255, (short)r, (short)g, (short)b);
+		const __m128i weight = _mm_set1_epi16((short)alpha);
+		const __m128i rest = _mm_set1_epi16((short)(255 - alpha));
+		const __m128i round = _mm_set1_epi16(128);
+		const __m128i zero = _mm_setzero_si128();
+		const __m128i alphaMask = _mm_set1_epi32((int)0xff000000);
+		const __m128i copy = _mm_set1_epi32((int)((kOpaque ? 255 : alpha) << 24
+			| r << 16 | g << 8 | b));
+		const __m128i opaque = _mm_set1_epi32((int)0xff000000);
+		for (; i + 4 <= count; i += 4) {
+			__m128i below = _mm_loadu_si128((const __m128i*)(p + i * 4));
+			__m128i alphas = _mm_and_si128(below, alphaMask);
+			if (!kOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero))
+					== 0xffff) {
+				_mm_storeu_si128((__m128i*)(p + i * 4), copy);
+				continue;
 			}
+			if (!kOpaque && _mm_movemask_epi8(_mm_cmpeq_epi32(alphas, opaque))
+					!= 0xffff) {
+				for (size_t k = i; k < i + 4; k++)
+					Blend(p + k * 4, r, g, b, alpha);
+				continue;
+			}
+			// (s * a + d * (255 - a)) / 255, rounded, in 16-bit lanes; the
+			// alpha lane mixes 255 with 255 and stays opaque.
+			__m128i low = _mm_unpacklo_epi8(below, zero);
+			__m128i high = _mm_unpackhi_epi8(below, zero);
+			__m128i mixedLow = _mm_add_epi16(_mm_add_epi16(
+				_mm_mullo_epi16(source, weight), _mm_mullo_epi16(low, rest)),
+				round);
+			__m128i mixedHigh = _mm_add_epi16(_mm_add_epi16(
+				_mm_mullo_epi16(source, weight), _mm_mullo_epi16(high, rest)),
+				round);
+			mixedLow = _mm_srli_epi16(_mm_add_epi16(mixedLow,
+				_mm_srli_epi16(mixedLow, 8)), 8);
+			mixedHigh = _mm_srli_epi16(_mm_add_epi16(mixedHigh,
+				_mm_srli_epi16(mixedHigh, 8)), 8);
+			_mm_storeu_si128((__m128i*)(p + i * 4),
+				_mm_packus_epi16(mixedLow, mixedHigh));
 		}
-		for (; i < length; i++)
+#endif
+		for (; i < count; i++)
 			Blend(p + i * 4, r, g, b, alpha);
 	}
 
