@@ -493,6 +493,7 @@ TEST(Render, BlendsOverWhatIsThere)
 		uint8		below[4];		// B, G, R, A
 		Color		source;
 		uint8		expected[4];
+		bool		hasAlpha = true;
 	} cases[] = {
 		{"over nothing", {0, 0, 0, 0}, {255, 0, 0, 128}, {0, 0, 255, 128}},
 		{"colour of a transparent pixel is ignored", {9, 9, 9, 0},
@@ -505,18 +506,24 @@ TEST(Render, BlendsOverWhatIsThere)
 		// 255 * 64 / 192.
 		{"over translucent", {255, 0, 0, 128}, {255, 0, 0, 128},
 			{85, 0, 170, 192}},
+		{"no alpha channel: x is ignored and becomes 255", {255, 255, 255, 0},
+			{255, 0, 0, 128}, {127, 127, 255, 255}, false},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		Icon icon;
 		AddShape(icon, Solid(c.source.red, c.source.green, c.source.blue,
 			c.source.alpha), {Rectangle(-1, -1, 65, 65)});
-		std::vector<uint8> pixels(8 * 8 * 4);
+		// Seven pixels a row: a run of four, then three single pixels.
+		std::vector<uint8> pixels(7 * 7 * 4);
 		for (size_t i = 0; i < pixels.size(); i += 4)
 			memcpy(&pixels[i], c.below, 4);
-		ASSERT_EQ(B_OK, RenderIcon(icon, pixels.data(), 8, 8, 32));
-		for (int k = 0; k < 4; k++)
-			EXPECT_NEAR(c.expected[k], pixels[3 * 4 + k], 1) << k;
+		ASSERT_EQ(B_OK, RenderIcon(icon, pixels.data(), 7, 7, 28,
+			c.hasAlpha));
+		for (int32 x : {2, 6}) {
+			for (int k = 0; k < 4; k++)
+				EXPECT_NEAR(c.expected[k], pixels[x * 4 + k], 1) << k;
+		}
 	}
 }
 
