@@ -19,6 +19,19 @@ struct FileCloser {
 	~FileCloser() { if (file != nullptr) fclose(file); }
 };
 
+// libpng would print its complaints; the status says enough to callers.
+void
+PngError(png_structp png, png_const_charp)
+{
+	png_longjmp(png, 1);
+}
+
+
+void
+PngWarning(png_structp, png_const_charp)
+{
+}
+
 } // namespace
 
 
@@ -43,7 +56,7 @@ WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
 	}
 
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr,
-		nullptr, nullptr);
+		PngError, PngWarning);
 	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
 	if (info == nullptr) {
 		png_destroy_write_struct(&png, nullptr);
@@ -104,7 +117,7 @@ ReadPng(const char* path, std::vector<uint8>* bgra, int32* width,
 		return B_ERROR;
 
 	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr,
-		nullptr, nullptr);
+		PngError, PngWarning);
 	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
 	if (info == nullptr) {
 		png_destroy_read_struct(&png, nullptr, nullptr);
