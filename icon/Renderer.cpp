@@ -795,8 +795,10 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 status_t
 Renderer::InitCheck() const
 {
-	if (fBits == nullptr || fWidth <= 0 || fHeight <= 0
-		|| fBytesPerRow / 4 < fWidth)
+	// AGG keeps pixel coordinates in 24.8 fixed point.
+	const int32 kMaxSide = 1 << 22;
+	if (fBits == nullptr || fWidth <= 0 || fHeight <= 0 || fWidth > kMaxSide
+		|| fHeight > kMaxSide || fBytesPerRow / 4 < fWidth)
 		return B_BAD_VALUE;
 	return B_OK;
 }

@@ -611,6 +611,8 @@ TEST(Render, RejectsBadBuffers)
 	EXPECT_EQ(B_BAD_VALUE, RenderIcon(icon, pixels, 4, 0, 16));
 	EXPECT_EQ(B_BAD_VALUE, RenderIcon(icon, pixels, 4, -1, 16));
 	EXPECT_EQ(B_BAD_VALUE, RenderIcon(icon, pixels, 4, 4, 15));
+	// Beyond what the rasterizer's fixed point holds; nothing is touched.
+	EXPECT_EQ(B_BAD_VALUE, RenderIcon(icon, pixels, 1 << 23, 1, 1 << 25));
 }
 
 
