@@ -4,9 +4,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 
@@ -31,19 +31,107 @@ const uint16 kFieldFlagFixedSize = 0x0002;
 const int32 kMaxNesting = 64;
 
 
+struct Item {
+	const char*				data;
+	size_t					size;
+
+	bool operator==(const Item& other) const
+	{
+		return size == other.size && memcmp(data, other.data, size) == 0;
+	}
+};
+
+
+// The items of a field lie back to back in one buffer, as they do when
+// flattened, so reading a field copies it in one piece instead of
+// allocating per item. Fixed-size items all have the same size; the end of
+// each variable-size item is kept.
 struct Field {
 	std::string				name;
 	type_code				type;
 	bool					fixedSize;
-	std::vector<std::string> items;
 	int32					next;
+	// Nested messages in the items were checked down to their leaves when
+	// read; added or replaced data clears it.
+	bool					checked;
+	uint32					count;
+	std::string				bytes;
+	std::vector<uint32>		ends;
+
+	Field(std::string name, type_code type, bool fixedSize, int32 next)
+		:
+		name(std::move(name)),
+		type(type),
+		fixedSize(fixedSize),
+		next(next),
+		checked(true),
+		count(0)
+	{
+	}
+
+	size_t Count() const { return count; }
+
+	size_t FixedItemSize() const
+	{
+		return count == 0 ? 0 : bytes.size() / count;
+	}
+
+	size_t ItemStart(size_t index) const
+	{
+		if (fixedSize)
+			return index * FixedItemSize();
+		return index == 0 ? 0 : ends[index - 1];
+	}
+
+	Item ItemAt(size_t index) const
+	{
+		size_t start = ItemStart(index);
+		size_t size = fixedSize ? FixedItemSize() : ends[index] - start;
+		return Item{bytes.data() + start, size};
+	}
+
+	void Reserve(size_t itemCount, size_t byteCount)
+	{
+		bytes.reserve(byteCount);
+		if (!fixedSize)
+			ends.reserve(itemCount);
+	}
+
+	void Append(const void* data, size_t size)
+	{
+		bytes.append((const char*)data, size);
+		if (!fixedSize)
+			ends.push_back((uint32)bytes.size());
+		count++;
+	}
+
+	void Erase(size_t index)
+	{
+		Item item = ItemAt(index);
+		size_t start = ItemStart(index);
+		bytes.erase(start, item.size);
+		if (!fixedSize) {
+			ends.erase(ends.begin() + index);
+			for (size_t i = index; i < ends.size(); i++)
+				ends[i] -= (uint32)item.size;
+		}
+		count--;
+	}
+
+	// A fixed-size item keeps its size; the caller checks it.
+	void Replace(size_t index, const void* data, size_t size)
+	{
+		Item item = ItemAt(index);
+		bytes.replace(ItemStart(index), item.size, (const char*)data, size);
+		if (!fixedSize) {
+			for (size_t i = index; i < ends.size(); i++)
+				ends[i] = (uint32)(ends[i] - item.size + size);
+		}
+	}
 
 	size_t DataSize() const
 	{
-		size_t size = 0;
-		for (const std::string& item : items)
-			size += item.size() + (fixedSize ? 0 : 4);
-		return size;
+		return bytes.size() + (fixedSize ? 0 : 4 * (size_t)count);
 	}
 };
 
@@ -84,16 +172,23 @@ write16(uint8*& p, uint16 value)
 
 
 uint32
-hash_name(const char* name)
+hash_name(const char* name, size_t length)
 {
 	uint32 hash = 0;
-	for (; *name != '\0'; name++) {
+	for (size_t i = 0; i < length; i++) {
 		hash = (hash << 7) ^ (hash >> 24);
 		// The platform's char is signed: bytes >= 0x80 are sign-extended.
-		hash ^= (uint32)(int32)(signed char)*name;
+		hash ^= (uint32)(int32)(signed char)name[i];
 	}
 	hash ^= hash << 12;
 	return hash;
+}
+
+
+inline uint32
+hash_name(const char* name)
+{
+	return hash_name(name, strlen(name));
 }
 
 
@@ -159,10 +254,12 @@ struct BMessagePrivateData {
 
 	int32 IndexOf(const char* name) const
 	{
-		int32 index = hashTable[hash_name(name) % kHashTableSize];
+		size_t length = strlen(name);
+		int32 index = hashTable[hash_name(name, length) % kHashTableSize];
 		while (index >= 0) {
 			const Field& field = fields[(size_t)index];
-			if (field.name == name)
+			if (field.name.size() == length
+				&& memcmp(field.name.data(), name, length) == 0)
 				return index;
 			index = field.next;
 		}
@@ -174,7 +271,7 @@ struct BMessagePrivateData {
 		bool fixedSize)
 	{
 		int32 index = (int32)fields.size();
-		fields.push_back(Field{name, type, fixedSize, {}, -1});
+		fields.push_back(Field(name, type, fixedSize, -1));
 		int32* slot = &hashTable[hash_name(name.c_str()) % kHashTableSize];
 		while (*slot >= 0)
 			slot = &fields[(size_t)*slot].next;
@@ -208,18 +305,65 @@ struct BMessagePrivateData {
 
 namespace {
 
+// How much of a message a read keeps, and what it may take as checked.
+enum Pass {
+	// Checks the whole tree and stores nothing.
+	kCheckOnly,
+	// Keeps this level's fields and checks every nested message in full.
+	kKeepAndCheck,
+	// Keeps this level's fields; its nested messages were checked with the
+	// tree they came from, so only this level's bounds are checked.
+	kKeepChecked
+};
+
+
 status_t unflatten_any(BMessagePrivateData& data, uint32& what,
 	const uint8* buffer, size_t size, bool exactSize, int32 depth,
-	bool keepItems);
+	Pass pass);
 
 
-// A name must be unique and free of NUL bytes, or lookups would miss its
-// field while it still flattens and counts.
+// A name seen during a read, pointing into the flattened data.
+struct NameRef {
+	const char*				name;
+	size_t					length;
+
+	bool operator<(const NameRef& other) const
+	{
+		int order = memcmp(name, other.name, std::min(length, other.length));
+		return order != 0 ? order < 0 : length < other.length;
+	}
+
+	bool operator==(const NameRef& other) const
+	{
+		return length == other.length
+			&& memcmp(name, other.name, length) == 0;
+	}
+};
+
+
+// Names must be unique and free of NUL bytes, or lookups would miss a field
+// that still flattens and counts. Few names are compared pairwise; many
+// are sorted, so that a hostile count cannot make this quadratic.
 bool
-is_new_name(std::unordered_set<std::string>& names, const std::string& name)
+names_are_unique(std::vector<NameRef>& names)
 {
-	return name.find('\0') == std::string::npos
-		&& names.insert(name).second;
+	for (const NameRef& ref : names) {
+		if (memchr(ref.name, '\0', ref.length) != NULL)
+			return false;
+	}
+	const size_t kPairwiseLimit = 16;
+	size_t count = names.size();
+	if (count <= kPairwiseLimit) {
+		for (size_t i = 1; i < count; i++) {
+			for (size_t j = 0; j < i; j++) {
+				if (names[i] == names[j])
+					return false;
+			}
+		}
+		return true;
+	}
+	std::sort(names.begin(), names.end());
+	return std::adjacent_find(names.begin(), names.end()) == names.end();
 }
 
 
@@ -228,14 +372,18 @@ is_new_name(std::unordered_set<std::string>& names, const std::string& name)
 status_t
 link_fields(BMessagePrivateData& data)
 {
-	std::unordered_set<std::string> names;
+	std::vector<NameRef> names;
+	names.reserve(data.fields.size());
+	for (const Field& field : data.fields)
+		names.push_back(NameRef{field.name.data(), field.name.size()});
+	if (!names_are_unique(names))
+		return B_BAD_DATA;
+
 	int32 last[kHashTableSize];
 	for (int32 i = 0; i < kHashTableSize; i++)
 		last[i] = data.hashTable[i] = -1;
 	for (size_t i = 0; i < data.fields.size(); i++) {
 		Field& field = data.fields[i];
-		if (!is_new_name(names, field.name))
-			return B_BAD_DATA;
 		uint32 bucket = hash_name(field.name.c_str()) % kHashTableSize;
 		field.next = -1;
 		if (last[bucket] < 0)
@@ -248,23 +396,53 @@ link_fields(BMessagePrivateData& data)
 }
 
 
-// Nested messages are kept flattened but checked when read, so that a
-// damaged child fails the whole message, not a later lookup. Checking
-// stores nothing, so a deep message costs no copy per level.
+// Nested messages are kept flattened but checked when the tree is read, so
+// that a damaged child fails the whole message, not a later lookup.
+// Checking stores nothing, and a nested message found later is not checked
+// again below its own level, so a tree is checked once however deep.
 status_t
-take_item(Field& field, const uint8* bytes, size_t size, bool keepItems,
+take_item(Field& field, const uint8* bytes, size_t size, Pass pass,
 	int32 depth)
 {
-	if (field.type == B_MESSAGE_TYPE) {
+	if (field.type == B_MESSAGE_TYPE && pass != kKeepChecked) {
 		BMessagePrivateData nested;
 		uint32 what;
 		status_t status = unflatten_any(nested, what, bytes, size, true,
-			depth + 1, false);
+			depth + 1, kCheckOnly);
 		if (status != B_OK)
 			return status;
 	}
-	if (keepItems)
-		field.items.emplace_back((const char*)bytes, size);
+	if (pass != kCheckOnly)
+		field.Append(bytes, size);
+	return B_OK;
+}
+
+
+// Every lookup walks the chains: they must reach each field exactly once
+// and in its name's bucket, or a lookup could loop or miss it.
+status_t
+check_chains(const int32* hashTable, std::vector<NameRef>& names,
+	const std::vector<int32>& nexts)
+{
+	std::vector<bool> reached(names.size(), false);
+	for (int32 bucket = 0; bucket < kHashTableSize; bucket++) {
+		for (int32 index = hashTable[bucket]; index >= 0;
+				index = nexts[(size_t)index]) {
+			const NameRef& ref = names[(size_t)index];
+			if (reached[(size_t)index]
+				|| hash_name(ref.name, ref.length) % kHashTableSize
+					!= (uint32)bucket)
+				return B_BAD_DATA;
+			reached[(size_t)index] = true;
+		}
+	}
+	for (bool fieldReached : reached) {
+		if (!fieldReached)
+			return B_BAD_DATA;
+	}
+	if (!names_are_unique(names))
+		return B_BAD_DATA;
+
 	return B_OK;
 }
 
@@ -272,7 +450,7 @@ take_item(Field& field, const uint8* bytes, size_t size, bool keepItems,
 status_t
 unflatten_native(BMessagePrivateData& data, uint32& what,
 	const uint8* buffer, size_t size, bool exactSize, int32 depth,
-	bool keepItems)
+	Pass pass)
 {
 	if (size < kHeaderSize)
 		return B_BAD_DATA;
@@ -292,16 +470,30 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 	if (total > size || (exactSize && total != size))
 		return B_BAD_DATA;
 
+	int32 hashTable[kHashTableSize];
 	for (int32 i = 0; i < kHashTableSize; i++) {
 		int32 index = (int32)read32(buffer + 48 + 4 * i);
 		if (index < -1 || (int64)index >= (int64)fieldCount)
 			return B_BAD_VALUE;
-		data.hashTable[i] = index;
+		hashTable[i] = index;
 	}
+
+	// Names and chains are checked on these, so a pass that keeps nothing
+	// builds no field. A message checked with its tree had them checked
+	// then.
+	bool checkNames = pass != kKeepChecked;
+	std::vector<NameRef> names;
+	std::vector<int32> nexts;
+	if (checkNames) {
+		names.reserve(fieldCount);
+		nexts.reserve(fieldCount);
+	}
+	bool keep = pass != kCheckOnly;
+	if (keep)
+		data.fields.reserve(fieldCount);
 
 	const uint8* dataArea = buffer + kHeaderSize
 		+ (size_t)fieldCount * kFieldHeaderSize;
-	data.fields.reserve(fieldCount);
 	for (uint32 i = 0; i < fieldCount; i++) {
 		const uint8* header = buffer + kHeaderSize + i * kFieldHeaderSize;
 		uint16 fieldFlags = read16(header);
@@ -321,20 +513,27 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 			return B_BAD_DATA;
 		if (count == 0)
 			return B_BAD_DATA;
+		if (checkNames) {
+			names.push_back(NameRef{(const char*)name, nameLength - 1u});
+			nexts.push_back(next);
+		}
 
-		Field field{std::string((const char*)name, nameLength - 1u), type,
-			(fieldFlags & kFieldFlagFixedSize) != 0, {}, next};
+		// Without keeping, only nested messages have anything to check.
+		bool fixedSize = (fieldFlags & kFieldFlagFixedSize) != 0;
+		bool walkItems = keep || type == B_MESSAGE_TYPE || !fixedSize;
+		Field field(keep ? std::string((const char*)name, nameLength - 1u)
+			: std::string(), type, fixedSize, next);
 		Reader items(name + nameLength, fieldSize);
-		if (field.fixedSize) {
+		if (fixedSize) {
 			if (fieldSize % count != 0 || fieldSize / count == 0)
 				return B_BAD_DATA;
 			size_t itemSize = fieldSize / count;
-			if (keepItems)
-				field.items.reserve(count);
-			for (uint32 j = 0; j < count; j++) {
+			if (keep)
+				field.Reserve(count, fieldSize);
+			for (uint32 j = 0; walkItems && j < count; j++) {
 				const uint8* bytes = NULL;
 				items.ReadBytes(itemSize, bytes);
-				status_t status = take_item(field, bytes, itemSize, keepItems,
+				status_t status = take_item(field, bytes, itemSize, pass,
 					depth);
 				if (status != B_OK)
 					return status;
@@ -343,15 +542,15 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 			// Each item takes at least its length word.
 			if (count > fieldSize / 4)
 				return B_BAD_DATA;
-			if (keepItems)
-				field.items.reserve(count);
+			if (keep)
+				field.Reserve(count, fieldSize);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
 				const uint8* bytes = NULL;
 				if (!items.Read32(itemSize)
 					|| !items.ReadBytes(itemSize, bytes))
 					return B_BAD_DATA;
-				status_t status = take_item(field, bytes, itemSize, keepItems,
+				status_t status = take_item(field, bytes, itemSize, pass,
 					depth);
 				if (status != B_OK)
 					return status;
@@ -360,29 +559,17 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 				return B_BAD_DATA;
 		}
 
-		data.fields.push_back(std::move(field));
+		if (keep)
+			data.fields.push_back(std::move(field));
 	}
 
-	// Every lookup walks the chains: they must reach each field exactly
-	// once and in its name's bucket, or a lookup could loop or miss it.
-	std::vector<bool> reached(fieldCount, false);
-	std::unordered_set<std::string> names;
-	for (int32 bucket = 0; bucket < kHashTableSize; bucket++) {
-		for (int32 index = data.hashTable[bucket]; index >= 0;
-				index = data.fields[(size_t)index].next) {
-			const Field& field = data.fields[(size_t)index];
-			if (reached[(size_t)index] || !is_new_name(names, field.name)
-				|| hash_name(field.name.c_str()) % kHashTableSize
-					!= (uint32)bucket)
-				return B_BAD_DATA;
-			reached[(size_t)index] = true;
-		}
-	}
-	for (bool fieldReached : reached) {
-		if (!fieldReached)
-			return B_BAD_DATA;
+	if (checkNames) {
+		status_t status = check_chains(hashTable, names, nexts);
+		if (status != B_OK)
+			return status;
 	}
 
+	memcpy(data.hashTable, hashTable, sizeof(hashTable));
 	what = read32(buffer + 4);
 	return B_OK;
 }
@@ -408,7 +595,7 @@ big_endian_sum(const uint8* bytes, size_t length)
 // a zero byte.
 status_t
 unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
-	size_t size, bool exactSize, int32 depth, bool keepItems)
+	size_t size, bool exactSize, int32 depth, Pass pass)
 {
 	enum {
 		kR5Valid = 0x01,
@@ -484,25 +671,25 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 		if (count == 0 || (int32)count < 0 || (int32)fieldSize < 0)
 			return B_BAD_DATA;
 
-		Field field{std::string((const char*)name, nameLength), type,
-			(fieldFlags & kR5FieldFixedSize) != 0, {}, -1};
+		Field field(std::string((const char*)name, nameLength), type,
+			(fieldFlags & kR5FieldFixedSize) != 0, -1);
 		if (field.fixedSize) {
 			if (fieldSize % count != 0 || fieldSize / count == 0)
 				return B_BAD_DATA;
 			size_t itemSize = fieldSize / count;
-			if (keepItems)
-				field.items.reserve(count);
+			if (pass != kCheckOnly)
+				field.Reserve(count, fieldSize);
 			for (uint32 j = 0; j < count; j++) {
 				status_t status = take_item(field, bytes + j * itemSize,
-					itemSize, keepItems, depth);
+					itemSize, pass, depth);
 				if (status != B_OK)
 					return status;
 			}
 		} else {
 			if (count > fieldSize / 4)
 				return B_BAD_DATA;
-			if (keepItems)
-				field.items.reserve(count);
+			if (pass != kCheckOnly)
+				field.Reserve(count, fieldSize);
 			Reader items(bytes, fieldSize);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
@@ -510,7 +697,7 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 				if (!items.Read32(itemSize) || (int32)itemSize < 0
 					|| !items.ReadBytes(itemSize, item))
 					return B_BAD_DATA;
-				status_t status = take_item(field, item, itemSize, keepItems,
+				status_t status = take_item(field, item, itemSize, pass,
 					depth);
 				if (status != B_OK)
 					return status;
@@ -567,7 +754,7 @@ enum {
 // section start, then the items.
 status_t
 read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
-	int32 depth, bool keepItems)
+	int32 depth, Pass pass)
 {
 	uint32 type, sizeWord;
 	uint8 nameLength;
@@ -580,15 +767,14 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 	if (!section.ReadBytes(padding, skipped))
 		return B_BAD_DATA;
 
-	Field field{std::string((const char*)name, nameLength), type, true, {},
-		-1};
+	Field field(std::string((const char*)name, nameLength), type, true, -1);
 	if (tag == kDanoSingleItem) {
 		// The size word is the item's size.
 		const uint8* bytes = NULL;
 		if (!section.ReadBytes(sizeWord, bytes))
 			return B_BAD_DATA;
 		field.fixedSize = !is_variable_size_type(type);
-		status_t status = take_item(field, bytes, sizeWord, keepItems,
+		status_t status = take_item(field, bytes, sizeWord, pass,
 			depth);
 		if (status != B_OK)
 			return status;
@@ -600,12 +786,12 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 		if (count == 0 || sizeWord == 0
 			|| (uint64)count * sizeWord != section.Remaining())
 			return B_BAD_DATA;
-		if (keepItems)
-			field.items.reserve(count);
+		if (pass != kCheckOnly)
+			field.Reserve(count, section.Remaining());
 		for (uint32 i = 0; i < count; i++) {
 			const uint8* bytes = NULL;
 			section.ReadBytes(sizeWord, bytes);
-			status_t status = take_item(field, bytes, sizeWord, keepItems,
+			status_t status = take_item(field, bytes, sizeWord, pass,
 				depth);
 			if (status != B_OK)
 				return status;
@@ -623,15 +809,15 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 			|| !section.ReadBytes((size_t)count * 4, ends))
 			return B_BAD_DATA;
 		field.fixedSize = false;
-		if (keepItems)
-			field.items.reserve(count);
+		if (pass != kCheckOnly)
+			field.Reserve(count, areaSize);
 		size_t start = 0;
 		for (uint32 i = 0; i < count; i++) {
 			uint32 end = read32(ends + 4 * i);
 			if (end < start || end > areaSize)
 				return B_BAD_DATA;
 			status_t status = take_item(field, area + start, end - start,
-				keepItems, depth);
+				pass, depth);
 			if (status != B_OK)
 				return status;
 			start = align8(end);
@@ -649,7 +835,7 @@ read_dano_field(Reader& section, uint32 tag, BMessagePrivateData& data,
 // is zero in files), then 8-aligned tagged sections up to an end section.
 status_t
 unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
-	size_t size, bool exactSize, int32 depth, bool keepItems)
+	size_t size, bool exactSize, int32 depth, Pass pass)
 {
 	if (size < 16)
 		return B_BAD_DATA;
@@ -685,7 +871,7 @@ unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 			case kDanoVariableArray:
 			{
 				status_t status = read_dano_field(section, tag, data, depth,
-					keepItems);
+					pass);
 				if (status != B_OK)
 					return status;
 				break;
@@ -703,7 +889,7 @@ unflatten_dano(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 
 status_t
 unflatten_any(BMessagePrivateData& data, uint32& what, const uint8* buffer,
-	size_t size, bool exactSize, int32 depth, bool keepItems)
+	size_t size, bool exactSize, int32 depth, Pass pass)
 {
 	if (depth > kMaxNesting)
 		return B_BAD_DATA;
@@ -713,13 +899,13 @@ unflatten_any(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 	switch (read32(buffer)) {
 		case kNativeMagic:
 			return unflatten_native(data, what, buffer, size, exactSize,
-				depth, keepItems);
+				depth, pass);
 		case kR5Magic:
 			return unflatten_r5(data, what, buffer, size, exactSize, depth,
-				keepItems);
+				pass);
 		case kDanoMagic:
 			return unflatten_dano(data, what, buffer, size, exactSize, depth,
-				keepItems);
+				pass);
 		default:
 			return B_BAD_VALUE;
 	}
@@ -792,7 +978,7 @@ BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
 		if (typeFound != NULL)
 			*typeFound = field.type;
 		if (countFound != NULL)
-			*countFound = (int32)field.items.size();
+			*countFound = (int32)field.Count();
 		return B_OK;
 	}
 	return matches == 0 ? B_BAD_TYPE : B_BAD_INDEX;
@@ -829,7 +1015,7 @@ BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound,
 	if (typeFound != NULL)
 		*typeFound = field.type;
 	if (countFound != NULL)
-		*countFound = (int32)field.items.size();
+		*countFound = (int32)field.Count();
 	if (fixedSize != NULL)
 		*fixedSize = field.fixedSize;
 	return B_OK;
@@ -879,19 +1065,20 @@ BMessage::HasSameData(const BMessage& other) const
 			return false;
 		const Field& otherField = other.fData->fields[(size_t)index];
 		if (otherField.type != field.type
-			|| otherField.items.size() != field.items.size())
+			|| otherField.Count() != field.Count())
 			return false;
-		for (size_t i = 0; i < field.items.size(); i++) {
+		for (size_t i = 0; i < field.Count(); i++) {
+			Item item = field.ItemAt(i);
+			Item otherItem = otherField.ItemAt(i);
 			if (field.type != B_MESSAGE_TYPE) {
-				if (field.items[i] != otherField.items[i])
+				if (!(item == otherItem))
 					return false;
 				continue;
 			}
 			BMessage a, b;
-			if (a.Unflatten(field.items[i].data(), field.items[i].size())
+			if (a.Unflatten(item.data, (ssize_t)item.size) != B_OK
+				|| b.Unflatten(otherItem.data, (ssize_t)otherItem.size)
 					!= B_OK
-				|| b.Unflatten(otherField.items[i].data(),
-					otherField.items[i].size()) != B_OK
 				|| a.what != b.what || !a.HasSameData(b))
 				return false;
 		}
@@ -940,7 +1127,7 @@ BMessage::Flatten(char* buffer, ssize_t size) const
 			| (field.fixedSize ? kFieldFlagFixedSize : 0));
 		write16(out, (uint16)nameLength);
 		write32(out, field.type);
-		write32(out, (uint32)field.items.size());
+		write32(out, field.count);
 		write32(out, fieldSize);
 		write32(out, offset);
 		write32(out, (uint32)field.next);
@@ -950,11 +1137,16 @@ BMessage::Flatten(char* buffer, ssize_t size) const
 	for (const Field& field : fields) {
 		memcpy(out, field.name.c_str(), field.name.size() + 1);
 		out += field.name.size() + 1;
-		for (const std::string& item : field.items) {
-			if (!field.fixedSize)
-				write32(out, (uint32)item.size());
-			memcpy(out, item.data(), item.size());
-			out += item.size();
+		if (field.fixedSize) {
+			memcpy(out, field.bytes.data(), field.bytes.size());
+			out += field.bytes.size();
+			continue;
+		}
+		for (size_t i = 0; i < field.Count(); i++) {
+			Item item = field.ItemAt(i);
+			write32(out, (uint32)item.size);
+			memcpy(out, item.data, item.size);
+			out += item.size;
 		}
 	}
 	return B_OK;
@@ -994,6 +1186,14 @@ BMessage::Unflatten(const char* flatBuffer)
 status_t
 BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 {
+	return _Unflatten(flatBuffer, size, false);
+}
+
+
+status_t
+BMessage::_Unflatten(const char* flatBuffer, ssize_t size,
+	bool nestedChecked)
+{
 	status_t status = B_BAD_VALUE;
 	BMessagePrivateData* data = NULL;
 	uint32 newWhat = 0;
@@ -1001,7 +1201,8 @@ BMessage::Unflatten(const char* flatBuffer, ssize_t size)
 		try {
 			data = new BMessagePrivateData;
 			status = unflatten_any(*data, newWhat, (const uint8*)flatBuffer,
-				(size_t)size, false, 0, true);
+				(size_t)size, false, 0,
+				nestedChecked ? kKeepChecked : kKeepAndCheck);
 		} catch (const std::bad_alloc&) {
 			status = B_NO_MEMORY;
 		}
@@ -1041,7 +1242,7 @@ BMessage::AddData(const char* name, type_code type, const void* data,
 			if (field->type != type)
 				return B_BAD_TYPE;
 			if (field->fixedSize
-				&& (size_t)numBytes != field->items.front().size())
+				&& (size_t)numBytes != field->FixedItemSize())
 				return B_BAD_VALUE;
 			if (field->DataSize() + (size_t)numBytes + 4 > 0x7fffffff)
 				return B_BAD_VALUE;
@@ -1050,7 +1251,9 @@ BMessage::AddData(const char* name, type_code type, const void* data,
 				return B_BAD_VALUE;
 			field = &fData->AppendField(name, type, isFixedSize);
 		}
-		field->items.emplace_back((const char*)data, (size_t)numBytes);
+		field->Append(data, (size_t)numBytes);
+		if (type == B_MESSAGE_TYPE)
+			field->checked = false;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
@@ -1182,11 +1385,11 @@ BMessage::RemoveData(const char* name, int32 index)
 	if (fieldIndex < 0)
 		return B_NAME_NOT_FOUND;
 	Field& field = fData->fields[(size_t)fieldIndex];
-	if (index < 0 || (size_t)index >= field.items.size())
+	if (index < 0 || (size_t)index >= field.Count())
 		return B_BAD_INDEX;
 
-	field.items.erase(field.items.begin() + index);
-	if (field.items.empty())
+	field.Erase((size_t)index);
+	if (field.Count() == 0)
 		fData->RemoveField(fieldIndex);
 	return B_OK;
 }
@@ -1217,13 +1420,13 @@ BMessage::FindData(const char* name, type_code type, int32 index,
 	const Field& field = fData->fields[(size_t)fieldIndex];
 	if (type != B_ANY_TYPE && field.type != type)
 		return B_BAD_TYPE;
-	if (index < 0 || (size_t)index >= field.items.size())
+	if (index < 0 || (size_t)index >= field.Count())
 		return B_BAD_INDEX;
 
-	const std::string& item = field.items[(size_t)index];
-	*data = item.data();
+	Item item = field.ItemAt((size_t)index);
+	*data = item.data;
 	if (numBytes != NULL)
-		*numBytes = (ssize_t)item.size();
+		*numBytes = (ssize_t)item.size;
 	return B_OK;
 }
 
@@ -1367,14 +1570,21 @@ BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
 	if (message == NULL)
 		return B_BAD_VALUE;
-	const void* data;
-	ssize_t size;
-	status_t status = FindData(name, B_MESSAGE_TYPE, index, &data, &size);
-	if (status != B_OK)
-		return status;
+	if (name == NULL)
+		return B_BAD_VALUE;
+	int32 fieldIndex = fData->IndexOf(name);
+	if (fieldIndex < 0)
+		return B_NAME_NOT_FOUND;
+	const Field& field = fData->fields[(size_t)fieldIndex];
+	if (field.type != B_MESSAGE_TYPE)
+		return B_BAD_TYPE;
+	if (index < 0 || (size_t)index >= field.Count())
+		return B_BAD_INDEX;
 	// Unflatten builds the new contents before dropping the old ones, so
 	// finding a message into its own parent is safe.
-	return message->Unflatten((const char*)data, size);
+	Item item = field.ItemAt((size_t)index);
+	return message->_Unflatten(item.data, (ssize_t)item.size,
+		field.checked);
 }
 
 
@@ -1391,14 +1601,18 @@ BMessage::ReplaceData(const char* name, type_code type, int32 index,
 	Field& field = fData->fields[(size_t)fieldIndex];
 	if (type != B_ANY_TYPE && field.type != type)
 		return B_BAD_TYPE;
-	if (index < 0 || (size_t)index >= field.items.size())
+	if (index < 0 || (size_t)index >= field.Count())
 		return B_BAD_INDEX;
-	std::string& item = field.items[(size_t)index];
-	if (field.fixedSize && (size_t)numBytes != item.size())
+	Item item = field.ItemAt((size_t)index);
+	if (field.fixedSize && (size_t)numBytes != item.size)
+		return B_BAD_VALUE;
+	if (field.DataSize() - item.size + (size_t)numBytes > 0x7fffffff)
 		return B_BAD_VALUE;
 
 	try {
-		item.assign((const char*)data, (size_t)numBytes);
+		field.Replace((size_t)index, data, (size_t)numBytes);
+		if (field.type == B_MESSAGE_TYPE)
+			field.checked = false;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}

@@ -151,6 +151,9 @@ public:
 			uint32				what;
 
 private:
+			status_t			_Unflatten(const char* flatBuffer,
+									ssize_t size, bool nestedChecked);
+
 			BMessagePrivateData* fData;
 };
 
