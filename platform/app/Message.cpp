@@ -45,7 +45,8 @@ struct Item {
 // The items of a field lie back to back in one buffer, as they do when
 // flattened, so reading a field copies it in one piece instead of
 // allocating per item. Fixed-size items all have the same size; the end of
-// each variable-size item is kept.
+// each variable-size item but the last is kept (the last ends the buffer),
+// so a single item needs no table.
 struct Field {
 	std::string				name;
 	type_code				type;
@@ -83,37 +84,46 @@ struct Field {
 		return index == 0 ? 0 : ends[index - 1];
 	}
 
+	size_t ItemEnd(size_t index) const
+	{
+		if (fixedSize)
+			return (index + 1) * FixedItemSize();
+		return index + 1 == count ? bytes.size() : ends[index];
+	}
+
 	Item ItemAt(size_t index) const
 	{
 		size_t start = ItemStart(index);
-		size_t size = fixedSize ? FixedItemSize() : ends[index] - start;
-		return Item{bytes.data() + start, size};
+		return Item{bytes.data() + start, ItemEnd(index) - start};
 	}
 
 	void Reserve(size_t itemCount, size_t byteCount)
 	{
 		bytes.reserve(byteCount);
-		if (!fixedSize)
-			ends.reserve(itemCount);
+		if (!fixedSize && itemCount > 1)
+			ends.reserve(itemCount - 1);
 	}
 
 	void Append(const void* data, size_t size)
 	{
-		bytes.append((const char*)data, size);
-		if (!fixedSize)
+		if (!fixedSize && count > 0)
 			ends.push_back((uint32)bytes.size());
+		bytes.append((const char*)data, size);
 		count++;
 	}
 
 	void Erase(size_t index)
 	{
 		Item item = ItemAt(index);
-		size_t start = ItemStart(index);
-		bytes.erase(start, item.size);
-		if (!fixedSize) {
-			ends.erase(ends.begin() + index);
-			for (size_t i = index; i < ends.size(); i++)
-				ends[i] -= (uint32)item.size;
+		bytes.erase(ItemStart(index), item.size);
+		if (!fixedSize && count > 1) {
+			if (index + 1 == count)
+				ends.pop_back();
+			else {
+				ends.erase(ends.begin() + index);
+				for (size_t i = index; i < ends.size(); i++)
+					ends[i] -= (uint32)item.size;
+			}
 		}
 		count--;
 	}
@@ -185,10 +195,27 @@ hash_name(const char* name, size_t length)
 }
 
 
+// Hashes a C string and measures it in one pass.
+inline uint32
+hash_name(const char* name, size_t* length)
+{
+	uint32 hash = 0;
+	const char* end = name;
+	for (; *end != '\0'; end++) {
+		hash = (hash << 7) ^ (hash >> 24);
+		hash ^= (uint32)(int32)(signed char)*end;
+	}
+	hash ^= hash << 12;
+	*length = (size_t)(end - name);
+	return hash;
+}
+
+
 inline uint32
 hash_name(const char* name)
 {
-	return hash_name(name, strlen(name));
+	size_t length;
+	return hash_name(name, &length);
 }
 
 
@@ -254,8 +281,8 @@ struct BMessagePrivateData {
 
 	int32 IndexOf(const char* name) const
 	{
-		size_t length = strlen(name);
-		int32 index = hashTable[hash_name(name, length) % kHashTableSize];
+		size_t length;
+		int32 index = hashTable[hash_name(name, &length) % kHashTableSize];
 		while (index >= 0) {
 			const Field& field = fields[(size_t)index];
 			if (field.name.size() == length
@@ -345,14 +372,13 @@ struct NameRef {
 // that still flattens and counts. Few names are compared pairwise; many
 // are sorted, so that a hostile count cannot make this quadratic.
 bool
-names_are_unique(std::vector<NameRef>& names)
+names_are_unique(NameRef* names, size_t count)
 {
-	for (const NameRef& ref : names) {
-		if (memchr(ref.name, '\0', ref.length) != NULL)
+	for (size_t i = 0; i < count; i++) {
+		if (memchr(names[i].name, '\0', names[i].length) != NULL)
 			return false;
 	}
 	const size_t kPairwiseLimit = 16;
-	size_t count = names.size();
 	if (count <= kPairwiseLimit) {
 		for (size_t i = 1; i < count; i++) {
 			for (size_t j = 0; j < i; j++) {
@@ -362,8 +388,8 @@ names_are_unique(std::vector<NameRef>& names)
 		}
 		return true;
 	}
-	std::sort(names.begin(), names.end());
-	return std::adjacent_find(names.begin(), names.end()) == names.end();
+	std::sort(names, names + count);
+	return std::adjacent_find(names, names + count) == names + count;
 }
 
 
@@ -376,7 +402,7 @@ link_fields(BMessagePrivateData& data)
 	names.reserve(data.fields.size());
 	for (const Field& field : data.fields)
 		names.push_back(NameRef{field.name.data(), field.name.size()});
-	if (!names_are_unique(names))
+	if (!names_are_unique(names.data(), names.size()))
 		return B_BAD_DATA;
 
 	int32 last[kHashTableSize];
@@ -400,18 +426,26 @@ link_fields(BMessagePrivateData& data)
 // that a damaged child fails the whole message, not a later lookup.
 // Checking stores nothing, and a nested message found later is not checked
 // again below its own level, so a tree is checked once however deep.
+inline status_t
+check_item(type_code type, const uint8* bytes, size_t size, Pass pass,
+	int32 depth)
+{
+	if (type != B_MESSAGE_TYPE || pass == kKeepChecked)
+		return B_OK;
+	BMessagePrivateData nested;
+	uint32 what;
+	return unflatten_any(nested, what, bytes, size, true, depth + 1,
+		kCheckOnly);
+}
+
+
 status_t
 take_item(Field& field, const uint8* bytes, size_t size, Pass pass,
 	int32 depth)
 {
-	if (field.type == B_MESSAGE_TYPE && pass != kKeepChecked) {
-		BMessagePrivateData nested;
-		uint32 what;
-		status_t status = unflatten_any(nested, what, bytes, size, true,
-			depth + 1, kCheckOnly);
-		if (status != B_OK)
-			return status;
-	}
+	status_t status = check_item(field.type, bytes, size, pass, depth);
+	if (status != B_OK)
+		return status;
 	if (pass != kCheckOnly)
 		field.Append(bytes, size);
 	return B_OK;
@@ -421,10 +455,10 @@ take_item(Field& field, const uint8* bytes, size_t size, Pass pass,
 // Every lookup walks the chains: they must reach each field exactly once
 // and in its name's bucket, or a lookup could loop or miss it.
 status_t
-check_chains(const int32* hashTable, std::vector<NameRef>& names,
-	const std::vector<int32>& nexts)
+check_chains(const int32* hashTable, NameRef* names, const int32* nexts,
+	bool* reached, size_t count)
 {
-	std::vector<bool> reached(names.size(), false);
+	std::fill(reached, reached + count, false);
 	for (int32 bucket = 0; bucket < kHashTableSize; bucket++) {
 		for (int32 index = hashTable[bucket]; index >= 0;
 				index = nexts[(size_t)index]) {
@@ -436,11 +470,9 @@ check_chains(const int32* hashTable, std::vector<NameRef>& names,
 			reached[(size_t)index] = true;
 		}
 	}
-	for (bool fieldReached : reached) {
-		if (!fieldReached)
-			return B_BAD_DATA;
-	}
-	if (!names_are_unique(names))
+	if (std::find(reached, reached + count, false) != reached + count)
+		return B_BAD_DATA;
+	if (!names_are_unique(names, count))
 		return B_BAD_DATA;
 
 	return B_OK;
@@ -482,15 +514,29 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 	// builds no field. A message checked with its tree had them checked
 	// then.
 	bool checkNames = pass != kKeepChecked;
-	std::vector<NameRef> names;
-	std::vector<int32> nexts;
-	if (checkNames) {
-		names.reserve(fieldCount);
-		nexts.reserve(fieldCount);
+	const uint32 kLocalFields = 32;
+	NameRef localNames[kLocalFields];
+	int32 localNexts[kLocalFields];
+	bool localReached[kLocalFields];
+	std::vector<NameRef> heapNames;
+	std::vector<int32> heapNexts;
+	std::vector<char> heapReached;
+	NameRef* names = localNames;
+	int32* nexts = localNexts;
+	bool* reached = localReached;
+	if (checkNames && fieldCount > kLocalFields) {
+		heapNames.resize(fieldCount);
+		heapNexts.resize(fieldCount);
+		heapReached.resize(fieldCount);
+		names = heapNames.data();
+		nexts = heapNexts.data();
+		reached = (bool*)heapReached.data();
 	}
 	bool keep = pass != kCheckOnly;
 	if (keep)
 		data.fields.reserve(fieldCount);
+	// Stands in for the field when nothing is kept.
+	Field scratch(std::string(), 0, false, -1);
 
 	const uint8* dataArea = buffer + kHeaderSize
 		+ (size_t)fieldCount * kFieldHeaderSize;
@@ -514,43 +560,53 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 		if (count == 0)
 			return B_BAD_DATA;
 		if (checkNames) {
-			names.push_back(NameRef{(const char*)name, nameLength - 1u});
-			nexts.push_back(next);
+			names[i] = NameRef{(const char*)name, nameLength - 1u};
+			nexts[i] = next;
 		}
 
-		// Without keeping, only nested messages have anything to check.
 		bool fixedSize = (fieldFlags & kFieldFlagFixedSize) != 0;
-		bool walkItems = keep || type == B_MESSAGE_TYPE || !fixedSize;
-		Field field(keep ? std::string((const char*)name, nameLength - 1u)
-			: std::string(), type, fixedSize, next);
+		Field* field = &scratch;
+		if (keep) {
+			field = &data.fields.emplace_back(
+				std::string((const char*)name, nameLength - 1u), type,
+				fixedSize, next);
+		} else {
+			scratch.type = type;
+			scratch.fixedSize = fixedSize;
+		}
 		Reader items(name + nameLength, fieldSize);
 		if (fixedSize) {
 			if (fieldSize % count != 0 || fieldSize / count == 0)
 				return B_BAD_DATA;
+			// Only nested messages have anything to check item by item;
+			// the rest is kept in one piece.
 			size_t itemSize = fieldSize / count;
-			if (keep)
-				field.Reserve(count, fieldSize);
-			for (uint32 j = 0; walkItems && j < count; j++) {
+			for (uint32 j = 0; type == B_MESSAGE_TYPE && j < count; j++) {
 				const uint8* bytes = NULL;
 				items.ReadBytes(itemSize, bytes);
-				status_t status = take_item(field, bytes, itemSize, pass,
+				status_t status = check_item(type, bytes, itemSize, pass,
 					depth);
 				if (status != B_OK)
 					return status;
+			}
+			if (keep) {
+				field->bytes.assign((const char*)name + nameLength,
+					fieldSize);
+				field->count = count;
 			}
 		} else {
 			// Each item takes at least its length word.
 			if (count > fieldSize / 4)
 				return B_BAD_DATA;
 			if (keep)
-				field.Reserve(count, fieldSize);
+				field->Reserve(count, fieldSize);
 			for (uint32 j = 0; j < count; j++) {
 				uint32 itemSize;
 				const uint8* bytes = NULL;
 				if (!items.Read32(itemSize)
 					|| !items.ReadBytes(itemSize, bytes))
 					return B_BAD_DATA;
-				status_t status = take_item(field, bytes, itemSize, pass,
+				status_t status = take_item(*field, bytes, itemSize, pass,
 					depth);
 				if (status != B_OK)
 					return status;
@@ -558,13 +614,11 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 			if (items.Remaining() != 0)
 				return B_BAD_DATA;
 		}
-
-		if (keep)
-			data.fields.push_back(std::move(field));
 	}
 
 	if (checkNames) {
-		status_t status = check_chains(hashTable, names, nexts);
+		status_t status = check_chains(hashTable, names, nexts, reached,
+			fieldCount);
 		if (status != B_OK)
 			return status;
 	}
