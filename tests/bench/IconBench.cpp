@@ -1,7 +1,10 @@
 // Rendering icons through BIconUtils::GetVectorIcon, reading the data
 // included, at 16, 64, 256 and 1024 px; and the same drawings written as
-// SVG through librsvg (parsing included) for comparison. After the runs a
-// table gives ours / librsvg per drawing and size.
+// SVG through librsvg (parsing included) for comparison. The drawings are
+// made here or are the platform's own documents and flat icons, whose SVG
+// comes from the project's writer (close enough where SVG lacks a
+// gradient kind, which does not matter for timing). After the runs a table
+// gives ours / librsvg per drawing and size.
 
 #include <Bitmap.h>
 #include <IconUtils.h>
@@ -10,11 +13,14 @@
 #include "../icon/RsvgSupport.h"
 #include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
+#include "icon/SvgWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +127,8 @@ AddStrokes(std::vector<Drawing>& drawings)
 }
 
 
+// A platform file as it is, with its drawing written as SVG. A file that
+// is missing or does not read is left out, with a note.
 void
 AddFixture(std::vector<Drawing>& drawings, const char* name)
 {
@@ -128,12 +136,29 @@ AddFixture(std::vector<Drawing>& drawings, const char* name)
 	drawing.name = name;
 	std::string path = std::string(TOLM_FIXTURES) + "/" + name;
 	FILE* file = fopen(path.c_str(), "rb");
-	if (file == nullptr)
+	if (file == nullptr) {
+		fprintf(stderr, "%s: cannot open, left out\n", path.c_str());
 		return;
-	int c;
-	while ((c = fgetc(file)) != EOF)
-		drawing.data.push_back((uint8)c);
+	}
+	char buffer[4096];
+	size_t read;
+	while ((read = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		drawing.data.insert(drawing.data.end(), buffer, buffer + read);
 	fclose(file);
+
+	Icon icon;
+	size_t length = strlen(name);
+	bool flat = length > 5 && strcmp(name + length - 5, ".hvif") == 0;
+	status_t status = flat
+		? ReadFlatIcon(drawing.data.data(), drawing.data.size(), &icon)
+		: ReadMessageIcon(drawing.data.data(), drawing.data.size(), &icon);
+	if (status == B_OK)
+		status = WriteSvg(icon, &drawing.svg);
+	if (status != B_OK) {
+		fprintf(stderr, "%s: does not read or write as SVG, left out\n",
+			path.c_str());
+		return;
+	}
 	drawings.push_back(drawing);
 }
 
@@ -203,14 +228,18 @@ public:
 
 	void PrintRatios(const std::vector<Drawing>& drawings)
 	{
-		printf("\nours / librsvg (real time), goal <= 0.5\n%-14s", "drawing");
+		int width = 8;
+		for (const Drawing& drawing : drawings)
+			width = std::max(width, (int)drawing.name.size() + 1);
+		printf("\nours / librsvg (real time), goal <= 0.5\n%-*s", width,
+			"drawing");
 		for (int size : kSizes)
 			printf("%10d", size);
 		printf("\n");
 		for (const Drawing& drawing : drawings) {
 			if (drawing.svg.empty())
 				continue;
-			printf("%-14s", drawing.name.c_str());
+			printf("%-*s", width, drawing.name.c_str());
 			for (int size : kSizes) {
 				std::string suffix = drawing.name + "/" + std::to_string(size);
 				double ours = Time("ours/" + suffix);
