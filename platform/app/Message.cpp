@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -520,17 +521,17 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 	bool localReached[kLocalFields];
 	std::vector<NameRef> heapNames;
 	std::vector<int32> heapNexts;
-	std::vector<char> heapReached;
+	std::unique_ptr<bool[]> heapReached;
 	NameRef* names = localNames;
 	int32* nexts = localNexts;
 	bool* reached = localReached;
 	if (checkNames && fieldCount > kLocalFields) {
 		heapNames.resize(fieldCount);
 		heapNexts.resize(fieldCount);
-		heapReached.resize(fieldCount);
+		heapReached.reset(new bool[fieldCount]);
 		names = heapNames.data();
 		nexts = heapNexts.data();
-		reached = (bool*)heapReached.data();
+		reached = heapReached.get();
 	}
 	bool keep = pass != kCheckOnly;
 	if (keep)
