@@ -24,13 +24,17 @@ Fixture(const char* name)
 }
 
 
+typedef status_t (*Reader)(const uint8*, size_t, icon::Icon*);
+typedef status_t (*Writer)(const icon::Icon&, std::vector<uint8>*);
+
+
 void
-ReadDocument(benchmark::State& state, const char* name)
+Read(benchmark::State& state, Reader read, const char* name)
 {
 	std::vector<uint8> bytes = Fixture(name);
 	for (auto _ : state) {
 		icon::Icon icon;
-		if (icon::ReadMessageIcon(bytes.data(), bytes.size(), &icon) != B_OK)
+		if (read(bytes.data(), bytes.size(), &icon) != B_OK)
 			state.SkipWithError("unreadable");
 		benchmark::DoNotOptimize(icon);
 	}
@@ -38,8 +42,9 @@ ReadDocument(benchmark::State& state, const char* name)
 }
 
 
+// Writes the icon of a document with the given writer.
 void
-WriteDocument(benchmark::State& state, const char* name)
+Write(benchmark::State& state, Writer write, const char* name)
 {
 	std::vector<uint8> bytes = Fixture(name);
 	icon::Icon icon;
@@ -49,39 +54,7 @@ WriteDocument(benchmark::State& state, const char* name)
 	}
 	std::vector<uint8> out;
 	for (auto _ : state) {
-		icon::WriteMessageIcon(icon, &out);
-		benchmark::DoNotOptimize(out);
-	}
-	state.SetBytesProcessed(state.iterations() * out.size());
-}
-
-
-void
-ReadFlat(benchmark::State& state, const char* name)
-{
-	std::vector<uint8> bytes = Fixture(name);
-	for (auto _ : state) {
-		icon::Icon icon;
-		if (icon::ReadFlatIcon(bytes.data(), bytes.size(), &icon) != B_OK)
-			state.SkipWithError("unreadable");
-		benchmark::DoNotOptimize(icon);
-	}
-	state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-
-
-void
-ExportFlat(benchmark::State& state, const char* name)
-{
-	std::vector<uint8> bytes = Fixture(name);
-	icon::Icon icon;
-	if (icon::ReadMessageIcon(bytes.data(), bytes.size(), &icon) != B_OK) {
-		state.SkipWithError("unreadable");
-		return;
-	}
-	std::vector<uint8> out;
-	for (auto _ : state) {
-		icon::WriteFlatIcon(icon, &out);
+		write(icon, &out);
 		benchmark::DoNotOptimize(out);
 	}
 	state.SetBytesProcessed(state.iterations() * out.size());
@@ -90,12 +63,16 @@ ExportFlat(benchmark::State& state, const char* name)
 } // namespace
 
 
-BENCHMARK_CAPTURE(ReadDocument, native_Heidi, "App_Heidi.iom");
-BENCHMARK_CAPTURE(ReadDocument, r5_CharacterMap, "App_CharacterMap.iom");
-BENCHMARK_CAPTURE(ReadDocument, dano_NetSurf, "App_NetSurf_Original.iom");
-BENCHMARK_CAPTURE(WriteDocument, Heidi, "App_Heidi.iom");
-BENCHMARK_CAPTURE(ReadFlat, WebPositive,
+BENCHMARK_CAPTURE(Read, Document_native_Heidi, icon::ReadMessageIcon,
+	"App_Heidi.iom");
+BENCHMARK_CAPTURE(Read, Document_r5_CharacterMap, icon::ReadMessageIcon,
+	"App_CharacterMap.iom");
+BENCHMARK_CAPTURE(Read, Document_dano_NetSurf, icon::ReadMessageIcon,
+	"App_NetSurf_Original.iom");
+BENCHMARK_CAPTURE(Write, Document_Heidi, icon::WriteMessageIcon,
+	"App_Heidi.iom");
+BENCHMARK_CAPTURE(Read, Flat_WebPositive, icon::ReadFlatIcon,
 	"src_apps_webpositive_WebPositive-rdef_788.hvif");
-BENCHMARK_CAPTURE(ExportFlat, Heidi, "App_Heidi.iom");
+BENCHMARK_CAPTURE(Write, Flat_Heidi, icon::WriteFlatIcon, "App_Heidi.iom");
 
 BENCHMARK_MAIN();
