@@ -4,6 +4,7 @@
 add_library(be STATIC
 	app/Application.cpp
 	app/Handler.cpp
+	app/Invoker.cpp
 	app/Looper.cpp
 	interface/Button.cpp
 	interface/Control.cpp

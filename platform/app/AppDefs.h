@@ -25,8 +25,8 @@ enum {
 	B_VIEW_RESIZED = '_VRS',
 	B_WINDOW_MOVED = '_WMV',
 	B_WINDOW_RESIZED = '_WRS',
-	B_MESSAGE_NOT_UNDERSTOOD = '_NUN',
-	B_NO_REPLY = '_NRP'
+	B_MESSAGE_NOT_UNDERSTOOD = 'MNOT',
+	B_NO_REPLY = 'NONE'
 };
 
 // Looper defaults

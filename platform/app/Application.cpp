@@ -70,6 +70,43 @@ is_valid_app_signature(const char* signature)
 }
 
 
+// The launch flags the executable's own 'APPF' resource holds (a
+// little-endian uint32), or the platform's default for an application that
+// states none. Read once: the file does not change while it runs.
+static uint32
+read_app_flags()
+{
+	BResources* resources = BApplication::AppResources();
+	if (resources == NULL)
+		return B_MULTIPLE_LAUNCH;
+
+	size_t size = 0;
+	const void* data = resources->LoadResource('APPF', "BEOS:APP_FLAGS",
+		&size);
+	if (data == NULL)
+		data = resources->LoadResource('APPF', 1, &size);
+	uint32 flags = B_MULTIPLE_LAUNCH;
+	if (data != NULL && size == sizeof(uint32)) {
+		const uint8* bytes = (const uint8*)data;
+		flags = (uint32)bytes[0] | (uint32)bytes[1] << 8
+			| (uint32)bytes[2] << 16 | (uint32)bytes[3] << 24;
+	}
+	if (data != NULL)
+		resources->RemoveResource(data);
+	return flags;
+}
+
+
+static uint32
+executable_app_flags()
+{
+	static std::once_flag sOnce;
+	static uint32 sFlags;
+	std::call_once(sOnce, [] { sFlags = read_app_flags(); });
+	return sFlags;
+}
+
+
 app_info::app_info()
 	:
 	thread(-1),
@@ -320,7 +357,7 @@ BApplication::GetAppInfo(app_info* info) const
 	info->thread = Thread();
 	info->team = (team_id)getpid();
 	info->port = -1;
-	info->flags = B_MULTIPLE_LAUNCH;
+	info->flags = executable_app_flags();
 	strncpy(info->signature, fSignature != NULL ? fSignature : "",
 		B_MIME_TYPE_LENGTH - 1);
 	info->signature[B_MIME_TYPE_LENGTH - 1] = '\0';

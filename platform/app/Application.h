@@ -41,6 +41,7 @@ public:
 
 			status_t			InitCheck() const;
 			const char*			Signature() const;
+			// Flags as the executable's 'APPF' resource states them.
 			status_t			GetAppInfo(app_info* info) const;
 			// The running executable's resources, opened on first use and
 			// kept for the process; NULL when it carries none.

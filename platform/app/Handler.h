@@ -21,7 +21,7 @@ public:
 			void				SetName(const char* name);
 
 			BHandler*			NextHandler() const;
-			void				SetNextHandler(BHandler* handler);
+	virtual	void				SetNextHandler(BHandler* handler);
 
 private:
 	friend class BLooper;

@@ -1107,7 +1107,8 @@ BMessage::MakeEmpty()
 
 
 bool
-BMessage::HasSameData(const BMessage& other) const
+BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder,
+	bool deep) const
 {
 	if (this == &other)
 		return true;
@@ -1116,7 +1117,8 @@ BMessage::HasSameData(const BMessage& other) const
 
 	for (const Field& field : fData->fields) {
 		int32 index = other.fData->IndexOf(field.name.c_str());
-		if (index < 0)
+		if (index < 0 || (!ignoreFieldOrder
+				&& index != (int32)(&field - &fData->fields[0])))
 			return false;
 		const Field& otherField = other.fData->fields[(size_t)index];
 		if (otherField.type != field.type
@@ -1125,7 +1127,7 @@ BMessage::HasSameData(const BMessage& other) const
 		for (size_t i = 0; i < field.Count(); i++) {
 			Item item = field.ItemAt(i);
 			Item otherItem = otherField.ItemAt(i);
-			if (field.type != B_MESSAGE_TYPE) {
+			if (field.type != B_MESSAGE_TYPE || !deep) {
 				if (!(item == otherItem))
 					return false;
 				continue;
@@ -1134,7 +1136,8 @@ BMessage::HasSameData(const BMessage& other) const
 			if (a.Unflatten(item.data, (ssize_t)item.size) != B_OK
 				|| b.Unflatten(otherItem.data, (ssize_t)otherItem.size)
 					!= B_OK
-				|| a.what != b.what || !a.HasSameData(b))
+				|| a.what != b.what
+				|| !a.HasSameData(b, ignoreFieldOrder, deep))
 				return false;
 		}
 	}

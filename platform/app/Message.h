@@ -32,13 +32,19 @@ public:
 			int32				CountNames(type_code type) const;
 			bool				IsEmpty() const;
 			status_t			MakeEmpty();
-			bool				HasSameData(const BMessage& other) const;
+			// Same fields with the same values; in the same order unless
+			// ignoreFieldOrder, and nested messages compared by their
+			// fields when deep, by their flattened bytes otherwise.
+			bool				HasSameData(const BMessage& other,
+									bool ignoreFieldOrder = false,
+									bool deep = false) const;
 
 			// flattening
 			ssize_t				FlattenedSize() const;
 			status_t			Flatten(char* buffer, ssize_t size) const;
 			status_t			Unflatten(const char* flatBuffer);
-			// Bounded form: never reads past size bytes.
+			// Bounded form: never reads past size bytes. Not on the
+			// platform, which reads bounded input through BDataIO.
 			status_t			Unflatten(const char* flatBuffer,
 									ssize_t size);
 

@@ -4,12 +4,13 @@
 #include <Entry.h>
 #include <SupportDefs.h>
 
-#define B_MIME_TYPE_LENGTH	256
+// Room for a MIME type with its terminating null.
+#define B_MIME_TYPE_LENGTH	240
 
 // launch flags
 enum {
-	B_MULTIPLE_LAUNCH = 0x00000000,
-	B_SINGLE_LAUNCH = 0x00000001,
+	B_SINGLE_LAUNCH = 0x00000000,
+	B_MULTIPLE_LAUNCH = 0x00000001,
 	B_EXCLUSIVE_LAUNCH = 0x00000002,
 	B_LAUNCH_MASK = 0x00000003,
 	B_BACKGROUND_APP = 0x00000004,

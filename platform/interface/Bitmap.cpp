@@ -15,7 +15,7 @@ const size_t kMaxBytes = (size_t)1 << 30;
 
 
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
-	int32 bytesPerRow)
+	int32 bytesPerRow, screen_id)
 	:
 	fBounds(0, 0, -1, -1),
 	fColorSpace(B_NO_COLOR_SPACE),

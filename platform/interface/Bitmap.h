@@ -16,6 +16,8 @@ enum {
 	B_BITMAP_NO_SERVER_LINK = 0x00000100
 };
 
+#define B_ANY_BYTES_PER_ROW	-1
+
 // A pixel buffer in memory. Its pixels start zeroed (transparent black).
 // Bounds that are negative, not whole or too large to allocate leave it
 // without pixels and InitCheck() reports why.
@@ -23,7 +25,8 @@ class BBitmap {
 public:
 								BBitmap(BRect bounds, uint32 flags,
 									color_space colorSpace,
-									int32 bytesPerRow = -1);
+									int32 bytesPerRow = B_ANY_BYTES_PER_ROW,
+									screen_id screenID = B_MAIN_SCREEN_ID);
 								BBitmap(BRect bounds, color_space colorSpace,
 									bool acceptsViews = false,
 									bool needsContiguous = false);

@@ -22,9 +22,8 @@ BControl::BControl(const char* name, const char* label, BMessage* message,
 	uint32 flags)
 	:
 	BView(name, flags),
+	BInvoker(message, NULL),
 	fLabel(label != NULL ? strdup(label) : NULL),
-	fMessage(message),
-	fTarget(NULL),
 	fValue(B_CONTROL_OFF),
 	fEnabled(true),
 	fTracking(false)
@@ -34,7 +33,6 @@ BControl::BControl(const char* name, const char* label, BMessage* message,
 
 BControl::~BControl()
 {
-	delete fMessage;
 	free(fLabel);
 }
 
@@ -43,6 +41,8 @@ void
 BControl::AttachedToWindow()
 {
 	BView::AttachedToWindow();
+	if (!IsTargetLocal())
+		SetTarget(Window());
 }
 
 
@@ -87,18 +87,13 @@ BControl::SetEnabled(bool enabled)
 status_t
 BControl::Invoke(BMessage* message)
 {
-	BMessage* source = message != NULL ? message : fMessage;
+	BMessage* source = message != NULL ? message : Message();
 	if (source == NULL)
-		return B_BAD_VALUE;
-
-	BHandler* target = fTarget != NULL ? fTarget : Window();
-	BLooper* looper = target != NULL ? target->Looper() : NULL;
-	if (looper == NULL)
 		return B_BAD_VALUE;
 
 	BMessage copy(*source);
 	copy.AddInt64("when", now_microseconds());
-	return looper->PostMessage(&copy, target);
+	return BInvoker::Invoke(&copy);
 }
 
 
@@ -120,45 +115,6 @@ bool
 BControl::IsEnabled() const
 {
 	return fEnabled;
-}
-
-
-BMessage*
-BControl::Message() const
-{
-	return fMessage;
-}
-
-
-uint32
-BControl::Command() const
-{
-	return fMessage != NULL ? fMessage->what : 0;
-}
-
-
-void
-BControl::SetMessage(BMessage* message)
-{
-	if (message == fMessage)
-		return;
-	delete fMessage;
-	fMessage = message;
-}
-
-
-status_t
-BControl::SetTarget(BHandler* target)
-{
-	fTarget = target;
-	return B_OK;
-}
-
-
-BHandler*
-BControl::Target() const
-{
-	return fTarget != NULL ? fTarget : Window();
 }
 
 

@@ -1,6 +1,7 @@
 #ifndef _CONTROL_H
 #define _CONTROL_H
 
+#include <Invoker.h>
 #include <View.h>
 
 class BLooper;
@@ -12,10 +13,10 @@ enum {
 };
 
 // A view with a label, a value and a message that Invoke sends to its
-// target (the window, unless set). Tracking is always asynchronous: the
+// target (the window, unless another is set before it is attached). Tracking is always asynchronous: the
 // window routes the mouse to the control that took the press until the
 // button is released.
-class BControl : public BView {
+class BControl : public BView, public BInvoker {
 public:
 								BControl(const char* name, const char* label,
 									BMessage* message, uint32 flags);
@@ -35,12 +36,6 @@ public:
 			const char*			Label() const;
 			int32				Value() const;
 			bool				IsEnabled() const;
-			BMessage*			Message() const;
-			uint32				Command() const;
-			// Takes ownership of message.
-			void				SetMessage(BMessage* message);
-			status_t			SetTarget(BHandler* target);
-			BHandler*			Target() const;
 
 protected:
 			bool				IsTracking() const;
@@ -51,8 +46,6 @@ private:
 			BControl&			operator=(const BControl&);
 
 			char*				fLabel;
-			BMessage*			fMessage;
-			BHandler*			fTarget;
 			int32				fValue;
 			bool				fEnabled;
 			bool				fTracking;

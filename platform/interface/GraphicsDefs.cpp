@@ -3,6 +3,13 @@
 const rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 const rgb_color B_TRANSPARENT_32_BIT = {0x77, 0x74, 0x77, 0x00};
 
+const pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
+const pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa,
+	0x55}};
+const pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
+
+const screen_id B_MAIN_SCREEN_ID = {0};
+
 
 // B_GRAY1 packs eight pixels into a byte, so it has no whole bytes per
 // pixel and reports 0 here; bytes_per_row_of() knows it.

@@ -25,6 +25,40 @@ make_color(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255)
 	return color;
 }
 
+// Eight rows of eight pixels, a byte a row with the leftmost pixel in the
+// high bit. Drawing calls take the high colour where a bit is set and the
+// low colour where it is clear; the pattern repeats across the drawing.
+struct pattern {
+	uint8	data[8];
+};
+
+inline bool
+operator==(const pattern& a, const pattern& b)
+{
+	for (int i = 0; i < 8; i++) {
+		if (a.data[i] != b.data[i])
+			return false;
+	}
+	return true;
+}
+
+inline bool
+operator!=(const pattern& a, const pattern& b)
+{
+	return !(a == b);
+}
+
+extern const pattern B_SOLID_HIGH;
+extern const pattern B_MIXED_COLORS;
+extern const pattern B_SOLID_LOW;
+
+// Names a screen; this stand-in has one.
+struct screen_id {
+	int32	id;
+};
+
+extern const screen_id B_MAIN_SCREEN_ID;
+
 extern const rgb_color B_TRANSPARENT_COLOR;
 extern const rgb_color B_TRANSPARENT_32_BIT;
 

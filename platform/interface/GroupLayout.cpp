@@ -306,11 +306,12 @@ BGroupLayout::DoLayout()
 }
 
 
-void
+bool
 BGroupLayout::ItemAdded(BLayoutItem*, int32 atIndex)
 {
 	if (fGroupData != NULL)
 		fGroupData->weights.insert(fGroupData->weights.begin() + atIndex, 1.0f);
+	return true;
 }
 
 

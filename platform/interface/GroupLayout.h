@@ -8,6 +8,9 @@ namespace BPrivate {
 struct group_layout_data;
 }
 
+// Unlike the platform's, it derives from BLayout directly: the stand-in has
+// no two-dimensional or abstract layout classes between them.
+//
 // Items in a row (B_HORIZONTAL) or a column (B_VERTICAL), spacing apart,
 // inside the insets. Along the axis the sizes add up; across it the
 // largest minimum and the smallest maximum count. Extra room goes to the
@@ -20,10 +23,10 @@ public:
 
 	virtual	BLayoutItem*		AddView(BView* child);
 	virtual	BLayoutItem*		AddView(int32 index, BView* child);
-			BLayoutItem*		AddView(BView* child, float weight);
+	virtual	BLayoutItem*		AddView(BView* child, float weight);
 	virtual	bool				AddItem(BLayoutItem* item);
 	virtual	bool				AddItem(int32 index, BLayoutItem* item);
-			bool				AddItem(BLayoutItem* item, float weight);
+	virtual	bool				AddItem(BLayoutItem* item, float weight);
 
 	virtual	BSize				MinSize();
 	virtual	BSize				MaxSize();
@@ -43,7 +46,7 @@ public:
 
 protected:
 	virtual	void				DoLayout();
-	virtual	void				ItemAdded(BLayoutItem* item, int32 atIndex);
+	virtual	bool				ItemAdded(BLayoutItem* item, int32 atIndex);
 	virtual	void				ItemRemoved(BLayoutItem* item,
 									int32 fromIndex);
 

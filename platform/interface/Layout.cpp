@@ -36,6 +36,7 @@ public:
 										fView->Relayout();
 									}
 	virtual	BView*				View() { return fView; }
+	virtual	bool				IsVisible() { return !fView->IsHidden(); }
 
 private:
 			BView*				fView;
@@ -65,13 +66,6 @@ BView*
 BLayoutItem::View()
 {
 	return NULL;
-}
-
-
-bool
-BLayoutItem::IsVisible()
-{
-	return true;
 }
 
 
@@ -155,7 +149,11 @@ BLayout::AddItem(int32 index, BLayoutItem* item)
 		index = (int32)items.size();
 	items.insert(items.begin() + index, item);
 	item->fLayout = this;
-	ItemAdded(item, index);
+	if (!ItemAdded(item, index)) {
+		items.erase(items.begin() + index);
+		item->fLayout = NULL;
+		return false;
+	}
 	InvalidateLayout();
 	return true;
 }
@@ -274,9 +272,17 @@ BLayout::LayoutArea()
 }
 
 
-void
+bool
+BLayout::IsVisible()
+{
+	return true;
+}
+
+
+bool
 BLayout::ItemAdded(BLayoutItem*, int32)
 {
+	return true;
 }
 
 

@@ -30,19 +30,23 @@ public:
 			int32				IndexOfItem(const BLayoutItem* item) const;
 			int32				IndexOfView(BView* child) const;
 
+	// The platform leaves these to its abstract layout subclass; this
+	// stand-in's layouts implement them here.
 	virtual	BRect				Frame();
 	virtual	void				SetFrame(BRect frame);
+	virtual	bool				IsVisible();
 
 	virtual	void				InvalidateLayout(bool children = false);
 			// Places the items in the layout area now.
-			void				Relayout(bool immediate = false);
-
-protected:
-	virtual	void				DoLayout() = 0;
+	virtual	void				Relayout(bool immediate = false);
 	// Where the items go: the owner's bounds, or the frame given to the
 	// layout as an item.
 			BRect				LayoutArea();
-	virtual	void				ItemAdded(BLayoutItem* item, int32 atIndex);
+
+protected:
+	virtual	void				DoLayout() = 0;
+	// False refuses the item: it is taken out again and not added.
+	virtual	bool				ItemAdded(BLayoutItem* item, int32 atIndex);
 	virtual	void				ItemRemoved(BLayoutItem* item,
 									int32 fromIndex);
 

@@ -20,7 +20,7 @@ public:
 	virtual	BRect				Frame() = 0;
 	virtual	void				SetFrame(BRect frame) = 0;
 	virtual	BView*				View();
-	virtual	bool				IsVisible();
+	virtual	bool				IsVisible() = 0;
 
 			BLayout*			Layout() const;
 

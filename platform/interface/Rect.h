@@ -50,25 +50,49 @@ public:
 			bool				IsValid() const
 									{ return left <= right && top <= bottom; }
 
-			BRect&				OffsetTo(float x, float y)
+			// The plain forms return nothing; the ...Self forms return the
+			// rectangle for chaining, the ...Copy forms a moved copy.
+			void				OffsetTo(float x, float y)
 									{ right += x - left; bottom += y - top;
-									  left = x; top = y; return *this; }
-			BRect&				OffsetTo(BPoint point)
-									{ return OffsetTo(point.x, point.y); }
-			BRect&				OffsetBy(float dx, float dy)
+									  left = x; top = y; }
+			void				OffsetTo(BPoint point)
+									{ OffsetTo(point.x, point.y); }
+			void				OffsetBy(float dx, float dy)
 									{ left += dx; right += dx; top += dy;
-									  bottom += dy; return *this; }
-			BRect&				OffsetBy(BPoint delta)
-									{ return OffsetBy(delta.x, delta.y); }
+									  bottom += dy; }
+			void				OffsetBy(BPoint delta)
+									{ OffsetBy(delta.x, delta.y); }
+			void				InsetBy(float dx, float dy)
+									{ left += dx; right -= dx; top += dy;
+									  bottom -= dy; }
+			void				InsetBy(BPoint delta)
+									{ InsetBy(delta.x, delta.y); }
+
+			BRect&				OffsetToSelf(float x, float y)
+									{ OffsetTo(x, y); return *this; }
+			BRect&				OffsetToSelf(BPoint point)
+									{ OffsetTo(point); return *this; }
+			BRect&				OffsetBySelf(float dx, float dy)
+									{ OffsetBy(dx, dy); return *this; }
+			BRect&				OffsetBySelf(BPoint delta)
+									{ OffsetBy(delta); return *this; }
+			BRect&				InsetBySelf(float dx, float dy)
+									{ InsetBy(dx, dy); return *this; }
+			BRect&				InsetBySelf(BPoint delta)
+									{ InsetBy(delta); return *this; }
+
 			BRect				OffsetToCopy(float x, float y) const
 									{ BRect r(*this); r.OffsetTo(x, y); return r; }
+			BRect				OffsetToCopy(BPoint point) const
+									{ return OffsetToCopy(point.x, point.y); }
 			BRect				OffsetByCopy(float dx, float dy) const
 									{ BRect r(*this); r.OffsetBy(dx, dy); return r; }
-			BRect&				InsetBy(float dx, float dy)
-									{ left += dx; right -= dx; top += dy;
-									  bottom -= dy; return *this; }
+			BRect				OffsetByCopy(BPoint delta) const
+									{ return OffsetByCopy(delta.x, delta.y); }
 			BRect				InsetByCopy(float dx, float dy) const
 									{ BRect r(*this); r.InsetBy(dx, dy); return r; }
+			BRect				InsetByCopy(BPoint delta) const
+									{ return InsetByCopy(delta.x, delta.y); }
 
 			bool				Contains(BPoint p) const
 									{ return p.x >= left && p.x <= right

@@ -3,10 +3,8 @@
 
 #include <SupportDefs.h>
 
-enum {
-	B_SIZE_UNSET = -2,
-	B_SIZE_UNLIMITED = 1024 * 1024 * 1024
-};
+constexpr float B_SIZE_UNSET = -2;
+constexpr float B_SIZE_UNLIMITED = 1024 * 1024 * 1024;
 
 // A width and height in the toolkit's measure: a width of w spans w + 1
 // pixels, so 0 is one pixel and B_SIZE_UNSET means "not given".

@@ -545,19 +545,19 @@ BView::PopState()
 
 
 void
-BView::FillRect(BRect rect)
+BView::FillRect(BRect rect, ::pattern pattern)
 {
 	if (fTarget == NULL || !rect.IsValid())
 		return;
-	_FillPixels(pixel_of(rect.left + fTargetOrigin.x),
+	_FillPattern(pixel_of(rect.left + fTargetOrigin.x),
 		pixel_of(rect.top + fTargetOrigin.y),
 		pixel_of(rect.right + fTargetOrigin.x),
-		pixel_of(rect.bottom + fTargetOrigin.y), fState->highColor);
+		pixel_of(rect.bottom + fTargetOrigin.y), pattern);
 }
 
 
 void
-BView::StrokeRect(BRect rect)
+BView::StrokeRect(BRect rect, ::pattern pattern)
 {
 	if (fTarget == NULL || !rect.IsValid())
 		return;
@@ -565,27 +565,26 @@ BView::StrokeRect(BRect rect)
 	int32 top = pixel_of(rect.top + fTargetOrigin.y);
 	int32 right = pixel_of(rect.right + fTargetOrigin.x);
 	int32 bottom = pixel_of(rect.bottom + fTargetOrigin.y);
-	rgb_color color = fState->highColor;
-	_FillPixels(left, top, right, top, color);
+	_FillPattern(left, top, right, top, pattern);
 	if (bottom > top)
-		_FillPixels(left, bottom, right, bottom, color);
+		_FillPattern(left, bottom, right, bottom, pattern);
 	if (bottom - top > 1) {
-		_FillPixels(left, top + 1, left, bottom - 1, color);
+		_FillPattern(left, top + 1, left, bottom - 1, pattern);
 		if (right > left)
-			_FillPixels(right, top + 1, right, bottom - 1, color);
+			_FillPattern(right, top + 1, right, bottom - 1, pattern);
 	}
 }
 
 
 void
-BView::StrokeLine(BPoint toPoint)
+BView::StrokeLine(BPoint toPoint, ::pattern pattern)
 {
-	StrokeLine(fState->penLocation, toPoint);
+	StrokeLine(fState->penLocation, toPoint, pattern);
 }
 
 
 void
-BView::StrokeLine(BPoint start, BPoint end)
+BView::StrokeLine(BPoint start, BPoint end, ::pattern pattern)
 {
 	fState->penLocation = end;
 	if (fTarget == NULL)
@@ -595,10 +594,9 @@ BView::StrokeLine(BPoint start, BPoint end)
 	int32 y0 = pixel_of(start.y + fTargetOrigin.y);
 	int32 x1 = pixel_of(end.x + fTargetOrigin.x);
 	int32 y1 = pixel_of(end.y + fTargetOrigin.y);
-	rgb_color color = fState->highColor;
 	if (x0 == x1 || y0 == y1) {
-		_FillPixels(min_c(x0, x1), min_c(y0, y1), max_c(x0, x1),
-			max_c(y0, y1), color);
+		_FillPattern(min_c(x0, x1), min_c(y0, y1), max_c(x0, x1),
+			max_c(y0, y1), pattern);
 		return;
 	}
 
@@ -609,7 +607,7 @@ BView::StrokeLine(BPoint start, BPoint end)
 	int32 sy = y0 < y1 ? 1 : -1;
 	int32 error = dx + dy;
 	for (;;) {
-		_FillPixels(x0, y0, x0, y0, color);
+		_FillPattern(x0, y0, x0, y0, pattern);
 		if (x0 == x1 && y0 == y1)
 			break;
 		int32 twice = 2 * error;
@@ -987,6 +985,45 @@ BView::_ResizeChildrenFollowing(float dw, float dh)
 		frame.right += dw;
 		frame.bottom += dh;
 		child->_SetFrame(frame, true);
+	}
+}
+
+
+void
+BView::_FillPattern(int32 left, int32 top, int32 right, int32 bottom,
+	const ::pattern& pattern)
+{
+	if (pattern == B_SOLID_HIGH) {
+		_FillPixels(left, top, right, bottom, fState->highColor);
+		return;
+	}
+	bool over = fState->drawingMode == B_OP_OVER;
+	if (pattern == B_SOLID_LOW) {
+		if (!over)
+			_FillPixels(left, top, right, bottom, fState->lowColor);
+		return;
+	}
+	left = max_c(left, (int32)fTargetClip.left);
+	top = max_c(top, (int32)fTargetClip.top);
+	right = min_c(right, (int32)fTargetClip.right);
+	bottom = min_c(bottom, (int32)fTargetClip.bottom);
+
+	// Runs of one colour along each row.
+	for (int32 y = top; y <= bottom; y++) {
+		uint8 row = pattern.data[y & 7];
+		int32 x = left;
+		while (x <= right) {
+			bool high = (row >> (7 - (x & 7)) & 1) != 0;
+			int32 end = x;
+			while (end < right
+				&& ((row >> (7 - ((end + 1) & 7)) & 1) != 0) == high)
+				end++;
+			if (high || !over) {
+				_FillPixels(x, y, end, y, high ? fState->highColor
+					: fState->lowColor);
+			}
+			x = end + 1;
+		}
 	}
 }
 

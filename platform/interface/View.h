@@ -32,13 +32,14 @@ enum {
 	B_INVALIDATE_AFTER_LAYOUT = 0x00080000UL
 };
 
-// resizing modes; only views outside layouts use them
-#define _rule_(l, t, r, b)	(((l) << 12) | ((t) << 8) | ((r) << 4) | (b))
+// Resizing modes; only views outside layouts use them. A nibble per edge,
+// from the high end top, left, bottom, right, names the parent's edge that
+// the view's edge keeps its distance to: 1 top, 2 left, 3 bottom, 4 right.
 enum {
 	B_FOLLOW_NONE = 0,
-	B_FOLLOW_ALL_SIDES = _rule_(1, 1, 2, 2),
+	B_FOLLOW_ALL_SIDES = 0x1234,
 	B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES,
-	B_FOLLOW_LEFT_TOP = _rule_(1, 1, 1, 1)
+	B_FOLLOW_LEFT_TOP = 0x1212
 };
 
 // MouseMoved transits
@@ -69,6 +70,11 @@ enum {
 // nearest. The other modes act as B_OP_COPY. Bitmaps in B_RGBA32 and B_RGB32
 // (taken as opaque) are drawn; other colour spaces draw nothing, and so does
 // a NULL bitmap.
+//
+// Patterns. Fills and strokes take the high colour where the pattern's bit
+// is set and the low colour where it is clear; B_OP_OVER leaves the clear
+// bits' pixels alone. The pattern is anchored at the window's top-left
+// pixel.
 class BView : public BHandler {
 public:
 								BView(BRect frame, const char* name,
@@ -115,7 +121,7 @@ public:
 			BPoint				ConvertFromWindow(BPoint point) const;
 
 			uint32				Flags() const;
-			void				SetFlags(uint32 flags);
+	virtual	void				SetFlags(uint32 flags);
 			uint32				ResizingMode() const;
 			bool				IsFocus() const;
 			bool				IsHidden() const;
@@ -145,10 +151,14 @@ public:
 			void				PopState();
 
 	// drawing
-			void				FillRect(BRect rect);
-			void				StrokeRect(BRect rect);
-			void				StrokeLine(BPoint toPoint);
-			void				StrokeLine(BPoint start, BPoint end);
+			void				FillRect(BRect rect,
+									::pattern pattern = B_SOLID_HIGH);
+			void				StrokeRect(BRect rect,
+									::pattern pattern = B_SOLID_HIGH);
+			void				StrokeLine(BPoint toPoint,
+									::pattern pattern = B_SOLID_HIGH);
+			void				StrokeLine(BPoint start, BPoint end,
+									::pattern pattern = B_SOLID_HIGH);
 			void				DrawBitmap(const BBitmap* bitmap,
 									BPoint where);
 			void				DrawBitmap(const BBitmap* bitmap);
@@ -195,6 +205,9 @@ private:
 			void				_FillPixels(int32 left, int32 top,
 									int32 right, int32 bottom,
 									rgb_color color);
+			void				_FillPattern(int32 left, int32 top,
+									int32 right, int32 bottom,
+									const ::pattern& pattern);
 			BView*				_ViewAt(BPoint where);
 			void				_ResizeChildrenFollowing(float dw, float dh);
 

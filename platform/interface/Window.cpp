@@ -521,7 +521,7 @@ BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
 
 void
 BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
-	float* maxHeight) const
+	float* maxHeight)
 {
 	if (minWidth != NULL)
 		*minWidth = fMinWidth;

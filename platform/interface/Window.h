@@ -42,7 +42,7 @@ public:
 	virtual	void				Quit();
 	virtual	void				Show();
 	virtual	void				Hide();
-	virtual	bool				IsHidden() const;
+			bool				IsHidden() const;
 	virtual	void				SetLayout(BLayout* layout);
 
 			BLayout*			GetLayout() const;
@@ -66,7 +66,7 @@ public:
 									float minHeight, float maxHeight);
 			void				GetSizeLimits(float* minWidth,
 									float* maxWidth, float* minHeight,
-									float* maxHeight) const;
+									float* maxHeight);
 			void				InvalidateLayout(bool descendants = false);
 
 private:

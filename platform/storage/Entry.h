@@ -9,7 +9,8 @@ class BPath;
 
 // Names an entry by the device and directory that hold it and its leaf
 // name. This stand-in keeps the entry's full path beside them, which is
-// what BPath reads.
+// what BPath reads, so it (and app_info) is larger than the platform's;
+// dev_t and ino_t are the host's.
 struct entry_ref {
 								entry_ref();
 								entry_ref(dev_t device, ino_t directory,

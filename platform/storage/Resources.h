@@ -63,6 +63,7 @@ public:
 									const char* name = NULL);
 
 			// Writes a stand-alone resource file ("RS\0\0" + container).
+			// The platform writes to a BFile, which the stand-in lacks.
 			status_t			WriteTo(const char* path);
 			// Appends the container to an ELF file at the platform's
 			// alignment, replacing one already attached. B_BAD_TYPE if the

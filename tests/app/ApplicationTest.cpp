@@ -238,6 +238,8 @@ TEST_F(ApplicationTest, GetAppInfoNamesTheExecutable)
 	ASSERT_EQ(path.InitCheck(), B_OK);
 	EXPECT_STREQ(path.Path(), executable);
 	EXPECT_STREQ(info.ref.name, strrchr(executable, '/') + 1);
+	// Without an 'APPF' resource, the platform's default.
+	EXPECT_EQ(info.flags, (uint32)B_MULTIPLE_LAUNCH);
 
 	EXPECT_EQ(application.GetAppInfo(NULL), B_BAD_VALUE);
 }

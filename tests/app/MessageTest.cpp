@@ -409,15 +409,25 @@ TEST(MessageFields, HasSameData)
 	BMessage b = make_sample();
 	EXPECT_TRUE(a.HasSameData(b));
 
-	// Field order does not matter; values and nested contents do.
+	// Field order matters unless ignored; values always do.
 	BMessage x, y;
 	x.AddInt32("one", 1);
 	x.AddString("two", "2");
 	y.AddString("two", "2");
 	y.AddInt32("one", 1);
-	EXPECT_TRUE(x.HasSameData(y));
-	y.ReplaceInt32("one", 5);
 	EXPECT_FALSE(x.HasSameData(y));
+	EXPECT_TRUE(x.HasSameData(y, true));
+	y.ReplaceInt32("one", 5);
+	EXPECT_FALSE(x.HasSameData(y, true));
+
+	// Nested messages: by their bytes, or by their fields when deep.
+	BMessage outerX, outerY;
+	y.ReplaceInt32("one", 1);
+	outerX.AddMessage("nested", &x);
+	outerY.AddMessage("nested", &y);
+	EXPECT_FALSE(outerX.HasSameData(outerY, true));
+	EXPECT_FALSE(outerX.HasSameData(outerY, false, true));
+	EXPECT_TRUE(outerX.HasSameData(outerY, true, true));
 
 	BMessage inner;
 	inner.AddInt32("v", 1);

@@ -78,6 +78,548 @@ def command_compile(args):
 	return 1 if failed else 0
 
 
+# --- agreement -----------------------------------------------------------
+
+def kit_headers(platform):
+	"""The stand-in's public headers: every header of its kit folders."""
+	headers = []
+	for kit in KITS:
+		headers += glob.glob(os.path.join(platform, kit, "*.h"))
+	return sorted(headers, key=os.path.basename)
+
+
+KITS = ["support", "app", "interface", "storage"]
+
+
+def umbrella(names):
+	return "".join("#include <%s>\n" % name for name in names)
+
+
+def run_clang(clang, flags, source, extra):
+	with tempfile.NamedTemporaryFile("w", suffix=".cpp", delete=False) as f:
+		f.write(source)
+		path = f.name
+	try:
+		result = subprocess.run([clang] + flags + extra + [path],
+			capture_output=True, text=True)
+	finally:
+		os.unlink(path)
+	if result.returncode != 0:
+		raise RuntimeError("%s\n%s" % (" ".join(flags + extra),
+			result.stderr))
+	return result.stdout
+
+
+def walk_locations(root, visit_decl):
+	"""Walks the AST dump in document order. Locations name their file only
+	when it changes, so the current file is carried along; visit_decl sees
+	each declaration with the file of its location."""
+	state = {"file": None}
+
+	def note(loc):
+		if not isinstance(loc, dict):
+			return
+		if "spellingLoc" in loc:
+			note(loc["spellingLoc"])
+			note(loc.get("expansionLoc"))
+			return
+		if "file" in loc and "offset" in loc:
+			state["file"] = loc["file"]
+
+	stack = [root]
+	while stack:
+		node = stack.pop()
+		if isinstance(node, list):
+			stack.extend(reversed(node))
+			continue
+		if not isinstance(node, dict):
+			continue
+		if "offset" in node or "spellingLoc" in node:
+			note(node)
+			continue
+		if "loc" in node:
+			note(node["loc"])
+			if "kind" in node:
+				visit_decl(node, state["file"])
+		children = []
+		for key, value in node.items():
+			if key in ("loc", "includedFrom"):
+				continue
+			if isinstance(value, (dict, list)):
+				children.append(value)
+		stack.extend(reversed(children))
+
+
+def return_type(qual_type):
+	text = qual_type.strip()
+	while True:
+		stripped = re.sub(r"\s*(const|volatile|noexcept|&&|&)$", "", text)
+		if stripped == text:
+			break
+		text = stripped
+	depth = 0
+	for i in range(len(text) - 1, -1, -1):
+		if text[i] == ")":
+			depth += 1
+		elif text[i] == "(":
+			depth -= 1
+			if depth == 0:
+				return text[:i].strip()
+	return text
+
+
+def mangled_parameters(mangled, qual_type):
+	"""What identifies an overload across classes: constness and the
+	mangled parameter list (typedefs resolved, top-level const dropped)."""
+	if not mangled or not mangled.startswith("_Z"):
+		return qual_type
+	i = 2
+	const = False
+	if mangled[i] == "N":
+		i += 1
+		while mangled[i] in "KVr":
+			const = const or mangled[i] == "K"
+			i += 1
+		while i < len(mangled) and mangled[i] != "E":
+			if mangled[i].isdigit():
+				j = i
+				while mangled[j].isdigit():
+					j += 1
+				i = j + int(mangled[i:j])
+			else:
+				i += 2
+		i += 1
+	else:
+		if mangled[i].isdigit():
+			j = i
+			while mangled[j].isdigit():
+				j += 1
+			i = j + int(mangled[i:j])
+		else:
+			i += 2
+	return ("const " if const else "") + mangled[i:]
+
+
+class Api:
+	"""The declarations a header set makes, by kind and name."""
+
+	def __init__(self):
+		self.constants = {}		# name -> how declared
+		self.typedefs = {}		# name -> canonical type
+		self.all_typedefs = {}	# the same for every header, for resolving
+		self.enums = set()
+		self.records = {}		# name -> plain (all data public, no vtable)
+		self.classes = {}		# name -> {"bases": [...], "members": {...}}
+		self.functions = {}		# name -> {key: (signature, return type)}
+		self.variables = {}		# name -> type
+		self.macros = {}		# name -> body
+
+
+def collect(ast, wanted_file):
+	api = Api()
+	seen_classes = set()
+
+	def visit(node, file):
+		kind = node["kind"]
+		if kind in ("TypedefDecl", "TypeAliasDecl") and node.get("name"):
+			t = node["type"]
+			api.all_typedefs[node["name"]] = t.get("desugaredQualType",
+				t["qualType"])
+		if wanted_file is not None and not wanted_file(file):
+			return
+		name = node.get("name")
+		if not name or name.startswith("_") or node.get("isImplicit"):
+			return
+		if kind == "EnumDecl":
+			api.enums.add(name)
+		elif kind == "TypedefDecl" or kind == "TypeAliasDecl":
+			t = node["type"]
+			api.typedefs[name] = t.get("desugaredQualType", t["qualType"])
+		elif kind == "FunctionDecl":
+			key = mangled_parameters(node.get("mangledName"),
+				node["type"]["qualType"])
+			api.functions.setdefault(name, {})[key] = (
+				node["type"]["qualType"], return_type(node["type"]["qualType"]))
+		elif kind == "VarDecl":
+			t = node["type"]
+			qual = t.get("desugaredQualType", t["qualType"])
+			if qual.startswith("const ") and "init" in node and re.fullmatch(
+					r"const (unsigned )?(char|short|int|long|long long|float|"
+					r"double)", qual):
+				api.constants[name] = "const " + t["qualType"][6:]
+			else:
+				api.variables[name] = t["qualType"]
+		elif kind == "CXXRecordDecl" and node.get("completeDefinition"):
+			if name in seen_classes:
+				return
+			seen_classes.add(name)
+			collect_class(api, node)
+
+	def top(root):
+		# Only namespace-scope declarations; extern "C" blocks count too.
+		for node in root.get("inner", []):
+			if node.get("kind") == "LinkageSpecDecl":
+				top(node)
+
+	def visit_top(node, file):
+		# Nested declarations come through collect_class; enumerators of
+		# namespace-scope enums here.
+		parent_kinds = ("TranslationUnitDecl", "LinkageSpecDecl")
+		if node["kind"] == "EnumConstantDecl":
+			if wanted_file is None or wanted_file(file):
+				if node.get("name") and node["id"] in global_enumerators:
+					api.constants[node["name"]] = "enumerator"
+			return
+		if node["id"] in top_level:
+			visit(node, file)
+
+	top_level = set()
+	global_enumerators = set()
+
+	def index(root):
+		for node in root.get("inner", []):
+			if node.get("kind") == "LinkageSpecDecl":
+				index(node)
+				continue
+			top_level.add(node.get("id"))
+			if node.get("kind") == "EnumDecl":
+				for c in node.get("inner", []):
+					if c.get("kind") == "EnumConstantDecl":
+						global_enumerators.add(c["id"])
+
+	index(ast)
+	walk_locations(ast, visit_top)
+	return api
+
+
+def collect_class(api, node):
+	name = node["name"]
+	access = "public" if node.get("tagUsed") in ("struct", "union") \
+		else "private"
+	info = {"bases": [b["type"]["qualType"] for b in node.get("bases", [])
+			if b.get("access") == "public"],
+		"members": {}, "fields": {}}
+	plain = not node.get("bases")
+	for member in node.get("inner", []):
+		kind = member.get("kind")
+		if kind == "AccessSpecDecl":
+			access = member["access"]
+			continue
+		if member.get("isImplicit"):
+			continue
+		mname = member.get("name", "")
+		if kind == "FieldDecl":
+			if access != "public":
+				plain = False
+			elif mname:
+				info["fields"][mname] = member["type"]["qualType"]
+			continue
+		if kind in ("CXXMethodDecl", "CXXConstructorDecl",
+				"CXXDestructorDecl"):
+			if member.get("virtual"):
+				plain = False
+			if access == "private" or mname.startswith("_"):
+				continue
+			qual = member["type"]["qualType"]
+			key = mangled_parameters(member.get("mangledName"), qual)
+			info["members"].setdefault(mname, {})[key] = {
+				"signature": qual, "return": return_type(qual),
+				"virtual": bool(member.get("virtual")),
+				"pure": bool(member.get("pure")),
+				"static": member.get("storageClass") == "static",
+				"access": access}
+			continue
+		if kind == "EnumDecl" and access == "public":
+			for c in member.get("inner", []):
+				if c.get("kind") == "EnumConstantDecl":
+					api.constants[name + "::" + c["name"]] = "enumerator"
+	api.classes[name] = info
+	api.records[name] = plain
+
+
+def collect_macros(text, wanted_file):
+	"""Object-like macros with a value, from -E -dD output."""
+	macros = {}
+	current = None
+	for line in text.splitlines():
+		marker = re.match(r'^# \d+ "([^"]*)"', line)
+		if marker:
+			current = marker.group(1)
+			continue
+		match = re.match(r"^#define (\w+)(\s+(.*))?$", line)
+		if not match:
+			continue
+		name, body = match.group(1), (match.group(3) or "").strip()
+		if wanted_file is not None and not wanted_file(current):
+			continue
+		if name.startswith("_") or not body or body.startswith('"'):
+			continue
+		macros[name] = body
+	return macros
+
+
+class Side:
+	def __init__(self, label, clang, flags, headers, wanted_file):
+		self.label = label
+		self.clang = clang
+		self.flags = flags
+		self.headers = headers
+		source = umbrella(headers)
+		ast = json.loads(run_clang(clang, flags, source,
+			["-fsyntax-only", "-Xclang", "-ast-dump=json"]))
+		self.api = collect(ast, wanted_file)
+		self.api.macros = collect_macros(run_clang(clang, flags, source,
+			["-E", "-dD"]), wanted_file)
+		for name in self.api.macros:
+			self.api.constants.setdefault(name, "macro")
+
+	def probe(self, constants, types):
+		"""Values and sizes, read back from the compiled probe's IR."""
+		lines = [umbrella(self.headers),
+			"typedef unsigned long long tolm_u64;",
+			"constexpr tolm_u64 tolm_value(float v)",
+			"	{ return (tolm_u64)__builtin_bit_cast(unsigned int, v)"
+				" | (1ULL << 40); }",
+			"constexpr tolm_u64 tolm_value(double v)",
+			"	{ return tolm_value((float)v); }",
+			"template<typename T> constexpr tolm_u64 tolm_value(T v)",
+			"	{ return (tolm_u64)(long long)v; }"]
+		for i, name in enumerate(constants):
+			lines.append("extern const tolm_u64 tolm_c%d = tolm_value(%s);"
+				% (i, name))
+		for i, name in enumerate(types):
+			lines.append("extern const tolm_u64 tolm_t%d = sizeof(%s) * 1000"
+				" + alignof(%s);" % (i, name, name))
+		ir = run_clang(self.clang, self.flags, "\n".join(lines) + "\n",
+			["-S", "-emit-llvm", "-o", "-"])
+		values = {}
+		for match in re.finditer(
+				r"^@tolm_([ct])(\d+) = .*constant i64 (-?\d+)", ir, re.M):
+			kind, index, value = match.groups()
+			value = int(value) & 0xffffffffffffffff
+			if kind == "c":
+				values["const:" + constants[int(index)]] = value
+			else:
+				values["size:" + types[int(index)]] = value
+		return values
+
+
+def show_value(value):
+	if value >> 40 == 1:
+		return repr(struct.unpack("<f", struct.pack("<I",
+			value & 0xffffffff))[0])
+	if value >> 63:
+		return str(value - (1 << 64))
+	return "%d (0x%x)" % (value, value)
+
+
+def show_size(value):
+	return "size %d align %d" % (value // 1000, value % 1000)
+
+
+def class_member_lookup(api, cls, member):
+	"""The overloads of member that cls declares or inherits (the first
+	class up the bases that declares the name hides the rest)."""
+	todo = [cls]
+	seen = set()
+	while todo:
+		name = todo.pop(0)
+		if name in seen or name not in api.classes:
+			continue
+		seen.add(name)
+		info = api.classes[name]
+		if member in info["members"]:
+			return name, info["members"][member]
+		todo += info["bases"]
+	return None, None
+
+
+def canonical_text(api, text):
+	text = re.sub(r"\b\w+\b", lambda m: api.all_typedefs.get(m.group(0),
+		m.group(0)), text)
+	text = re.sub(r"\b(struct|class|enum|union) ", "", text)
+	return text.replace("::", "")
+
+
+def spelled(text):
+	return re.sub(r"\b(struct|class|enum|union) ", "", text).replace("::", "")
+
+
+def same_type(a, text_a, b, text_b):
+	"""The same type, or the same spelling: the typedefs of the stand-in's
+	own headers are compared on their own, so what is left of a spelled
+	match is the host C library's types (size_t, ssize_t, dev_t...)."""
+	return canonical_text(a, text_a) == canonical_text(b, text_b) \
+		or spelled(text_a) == spelled(text_b)
+
+
+def find_overload(overloads, key, signature):
+	if key in overloads:
+		return overloads[key]
+	for other in overloads.values():
+		if spelled(other["signature"]) == spelled(signature):
+			return other
+	return None
+
+
+def compare(ours, theirs, deliberate):
+	problems = []
+	counts = {}
+
+	def count(kind):
+		counts[kind] = counts.get(kind, 0) + 1
+
+	def problem(key, text):
+		if key in deliberate:
+			count("deliberate")
+			return
+		problems.append("%s: %s" % (key, text))
+
+	a, b = ours.api, theirs.api
+
+	constants = sorted(set(a.constants) & set(b.constants))
+	types = sorted((set(a.typedefs) & set(b.typedefs))
+		| (set(a.enums) & set(b.enums))
+		| set(n for n, plain in a.records.items() if plain and n in b.records))
+	our_values = ours.probe(constants, types)
+	their_values = theirs.probe(constants, types)
+	for name in constants:
+		count("constants")
+		key = "const:" + name
+		if our_values.get(key) != their_values.get(key):
+			problem(key, "stand-in %s, platform %s" % (
+				show_value(our_values[key]), show_value(their_values[key])))
+	for name in types:
+		count("type sizes")
+		key = "size:" + name
+		if our_values.get(key) != their_values.get(key):
+			problem(key, "stand-in %s, platform %s" % (
+				show_size(our_values[key]), show_size(their_values[key])))
+	for name in sorted(set(a.typedefs) & set(b.typedefs)):
+		count("typedefs")
+		if a.typedefs[name] != b.typedefs[name]:
+			problem("typedef:" + name, "stand-in %s, platform %s" % (
+				a.typedefs[name], b.typedefs[name]))
+
+	for name in sorted(set(a.variables) & set(b.variables)):
+		count("variables")
+		if not same_type(a, a.variables[name], b, b.variables[name]):
+			problem("var:" + name, "stand-in %s, platform %s" % (
+				a.variables[name], b.variables[name]))
+
+	for name in sorted(set(a.functions) & set(b.functions)):
+		for key, (signature, ret) in sorted(a.functions[name].items()):
+			count("function signatures")
+			theirs_sig = b.functions[name].get(key)
+			if theirs_sig is None:
+				for other in b.functions[name].values():
+					if spelled(other[0]) == spelled(signature):
+						theirs_sig = other
+			if theirs_sig is None:
+				problem("function:%s %s" % (name, signature),
+					"not on the platform, which has: %s" % "; ".join(
+						s for s, r in b.functions[name].values()))
+			elif not same_type(a, ret, b, theirs_sig[1]):
+				problem("function:%s %s" % (name, signature),
+					"platform returns %s" % theirs_sig[1])
+
+	for cls in sorted(set(a.classes) & set(b.classes)):
+		ours_info, theirs_info = a.classes[cls], b.classes[cls]
+		for base in ours_info["bases"]:
+			count("bases")
+			if base not in theirs_info["bases"]:
+				problem("base:%s" % cls, "stand-in derives from %s, the "
+					"platform from %s" % (base, ", ".join(theirs_info["bases"])
+						or "nothing"))
+		for base in theirs_info["bases"]:
+			if base in a.classes and base not in ours_info["bases"]:
+				count("bases")
+				problem("base:%s" % cls, "the platform derives it from %s"
+					% base)
+		for field, ftype in sorted(ours_info["fields"].items()):
+			if field in theirs_info["fields"]:
+				count("fields")
+				if not same_type(a, ftype, b, theirs_info["fields"][field]):
+					problem("field:%s::%s" % (cls, field),
+						"stand-in %s, platform %s" % (ftype,
+							theirs_info["fields"][field]))
+		for member, overloads in sorted(ours_info["members"].items()):
+			if member.startswith("~"):
+				where, their_overloads = (cls, theirs_info["members"].get(
+					member))
+			else:
+				where, their_overloads = class_member_lookup(b, cls, member)
+			if their_overloads is None:
+				continue
+			for key, mine in sorted(overloads.items()):
+				count("method signatures")
+				label = "method:%s::%s %s" % (cls, member, mine["signature"])
+				other = find_overload(their_overloads, key, mine["signature"])
+				if other is None:
+					problem(label, "not on the platform, which has: %s" % (
+						"; ".join(o["signature"]
+							for o in their_overloads.values())))
+					continue
+				if not same_type(a, mine["return"], b, other["return"]):
+					problem(label, "platform returns %s" % other["return"])
+				for flag in ("virtual", "static", "pure"):
+					# An abstract base may leave to a subclass what the
+					# stand-in's class does itself.
+					if flag == "pure" and where != cls:
+						continue
+					if mine[flag] != other[flag]:
+						problem(label, "%s on %s" % (flag, "the platform"
+							if other[flag] else "the stand-in only"))
+				if mine["access"] != other["access"]:
+					problem(label, "%s here, %s on the platform" % (
+						mine["access"], other["access"]))
+	return problems, counts
+
+
+def load_deliberate(path):
+	keys = set()
+	if path is None:
+		return keys
+	with open(path) as f:
+		for line in f:
+			line = line.split("#", 1)[0].strip()
+			if line:
+				keys.add(line.split("\t")[0].strip())
+	return keys
+
+
+def command_agree(args):
+	platform = os.path.abspath(args.platform)
+	ours_headers = kit_headers(platform)
+	names = [os.path.basename(h) for h in ours_headers]
+	kit_dirs = [os.path.join(platform, kit) for kit in KITS]
+
+	def ours_file(path):
+		return path is not None and os.path.dirname(
+			os.path.abspath(path)) in kit_dirs
+
+	real_flags = sdk_flags(args.clang, args.headers, args.target)
+	real_dirs = [d for d in real_flags if os.path.isdir(d)
+		and d.startswith(os.path.abspath(args.headers))]
+	common = [n for n in names
+		if any(os.path.exists(os.path.join(d, n)) for d in real_dirs)]
+
+	host_flags = ["-std=c++17", "-m32" if args.target.startswith("i")
+		else "-m64", "-Wno-multichar"]
+	for d in kit_dirs:
+		host_flags += ["-I", d]
+
+	ours = Side("stand-in", args.clang, host_flags, names, ours_file)
+	theirs = Side("platform", args.clang, real_flags, common, None)
+	problems, counts = compare(ours, theirs,
+		load_deliberate(args.deliberate))
+	for line in problems:
+		print("MISMATCH " + line)
+	print("compared with the platform's headers for %s: %s" % (args.target,
+		", ".join("%d %s" % (n, k) for k, n in sorted(counts.items()))))
+	return 1 if problems else 0
+
+
 def main():
 	parser = argparse.ArgumentParser(description=__doc__)
 	sub = parser.add_subparsers(dest="command", required=True)
@@ -88,7 +630,16 @@ def main():
 	compile_parser.add_argument("--target", required=True)
 	compile_parser.add_argument("folder")
 
+	agree_parser = sub.add_parser("agree")
+	agree_parser.add_argument("--clang", required=True)
+	agree_parser.add_argument("--headers", required=True)
+	agree_parser.add_argument("--target", required=True)
+	agree_parser.add_argument("--deliberate")
+	agree_parser.add_argument("platform")
+
 	args = parser.parse_args()
+	if args.command == "agree":
+		return command_agree(args)
 	if args.command == "compile":
 		return command_compile(args)
 	return 1
