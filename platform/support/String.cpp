@@ -408,7 +408,7 @@ BString::FindFirst(char c, int32 fromOffset) const
 	if (fromOffset < 0 || fromOffset >= Length())
 		return B_ERROR;
 	size_t found = fString.find(c, (size_t)fromOffset);
-	return found == std::string::npos ? B_ERROR : (int32)found;
+	return found == std::string::npos ? (int32)B_ERROR : (int32)found;
 }
 
 
@@ -418,7 +418,7 @@ BString::FindLast(const char* string) const
 	if (string == NULL)
 		return B_BAD_VALUE;
 	size_t found = fString.rfind(string);
-	return found == std::string::npos ? B_ERROR : (int32)found;
+	return found == std::string::npos ? (int32)B_ERROR : (int32)found;
 }
 
 
@@ -426,7 +426,7 @@ int32
 BString::FindLast(char c) const
 {
 	size_t found = fString.rfind(c);
-	return found == std::string::npos ? B_ERROR : (int32)found;
+	return found == std::string::npos ? (int32)B_ERROR : (int32)found;
 }
 
 
