@@ -1,6 +1,8 @@
 #include <GroupLayout.h>
 #include <View.h>
 
+#include <string.h>
+
 #include <gtest/gtest.h>
 
 
@@ -177,4 +179,43 @@ TEST(GroupLayout, DeletingAChildTakesItsItemAlong)
 	// The owner deletes its remaining children and its layout.
 	delete owner;
 	EXPECT_TRUE(deleted);
+}
+
+
+namespace {
+
+// Refuses the views named "refused".
+class ChoosyLayout : public BGroupLayout {
+public:
+	ChoosyLayout() : BGroupLayout(B_VERTICAL) {}
+
+protected:
+	bool ItemAdded(BLayoutItem* item, int32 atIndex) override
+	{
+		BView* view = item->View();
+		if (view != NULL && strcmp(view->Name(), "refused") == 0)
+			return false;
+		return BGroupLayout::ItemAdded(item, atIndex);
+	}
+};
+
+}	// namespace
+
+
+TEST(GroupLayout, AnItemTheLayoutRefusesIsNotAdded)
+{
+	BView owner(BRect(0, 0, 49, 49), "owner", B_FOLLOW_NONE, 0);
+	ChoosyLayout* layout = new ChoosyLayout;
+	owner.SetLayout(layout);
+	BView* kept = new BView("kept", 0);
+	BView* refused = new BView("refused", 0);
+	ASSERT_NE(layout->AddView(kept), nullptr);
+	EXPECT_EQ(layout->AddView(refused), nullptr);
+	EXPECT_EQ(layout->CountItems(), 1);
+	EXPECT_EQ(layout->IndexOfView(refused), -1);
+	EXPECT_EQ(refused->Parent(), nullptr);
+	// The weights stay with their items.
+	layout->SetItemWeight(0, 2.0f);
+	EXPECT_EQ(layout->ItemWeight(0), 2.0f);
+	delete refused;
 }
