@@ -9,6 +9,7 @@ packages=(
 	libagg-dev libsdl2-dev libpng-dev libpugixml-dev
 	librsvg2-dev librsvg2-bin
 	xvfb openbox xdotool x11-utils imagemagick libx11-dev
+	python3
 )
 if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
 	packages+=(g++-multilib)

@@ -36,7 +36,7 @@ public:
 			// ignoreFieldOrder, and nested messages compared by their
 			// fields when deep, by their flattened bytes otherwise.
 			bool				HasSameData(const BMessage& other,
-									bool ignoreFieldOrder = false,
+									bool ignoreFieldOrder = true,
 									bool deep = false) const;
 
 			// flattening

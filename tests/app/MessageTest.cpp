@@ -409,23 +409,23 @@ TEST(MessageFields, HasSameData)
 	BMessage b = make_sample();
 	EXPECT_TRUE(a.HasSameData(b));
 
-	// Field order matters unless ignored; values always do.
+	// Field order is ignored unless asked for; values always count.
 	BMessage x, y;
 	x.AddInt32("one", 1);
 	x.AddString("two", "2");
 	y.AddString("two", "2");
 	y.AddInt32("one", 1);
-	EXPECT_FALSE(x.HasSameData(y));
-	EXPECT_TRUE(x.HasSameData(y, true));
+	EXPECT_TRUE(x.HasSameData(y));
+	EXPECT_FALSE(x.HasSameData(y, false));
 	y.ReplaceInt32("one", 5);
-	EXPECT_FALSE(x.HasSameData(y, true));
+	EXPECT_FALSE(x.HasSameData(y));
 
 	// Nested messages: by their bytes, or by their fields when deep.
 	BMessage outerX, outerY;
 	y.ReplaceInt32("one", 1);
 	outerX.AddMessage("nested", &x);
 	outerY.AddMessage("nested", &y);
-	EXPECT_FALSE(outerX.HasSameData(outerY, true));
+	EXPECT_FALSE(outerX.HasSameData(outerY));
 	EXPECT_FALSE(outerX.HasSameData(outerY, false, true));
 	EXPECT_TRUE(outerX.HasSameData(outerY, true, true));
 

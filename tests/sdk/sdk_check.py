@@ -200,6 +200,58 @@ def mangled_parameters(mangled, qual_type):
 	return ("const " if const else "") + mangled[i:]
 
 
+TRANSPARENT_EXPRESSIONS = {"ImplicitCastExpr", "ParenExpr", "CStyleCastExpr",
+	"ConstantExpr", "CXXFunctionalCastExpr", "CXXStaticCastExpr",
+	"ExprWithCleanups", "MaterializeTemporaryExpr", "CXXBindTemporaryExpr"}
+
+
+def render_expression(node):
+	"""A default argument as text that does not depend on how it was
+	spelled: macros are expanded, casts dropped, names of constants kept
+	(their values are compared on their own)."""
+	kind = node.get("kind")
+	children = [c for c in node.get("inner", []) if isinstance(c, dict)
+		and "kind" in c]
+	if kind == "ImplicitCastExpr" and node.get("castKind") == "NullToPointer":
+		return "null"
+	if kind in TRANSPARENT_EXPRESSIONS and len(children) == 1:
+		return render_expression(children[0])
+	if kind in ("GNUNullExpr", "CXXNullPtrLiteralExpr"):
+		return "null"
+	if kind in ("IntegerLiteral", "FloatingLiteral"):
+		return repr(float(node["value"]))
+	if kind == "CXXBoolLiteralExpr":
+		return "true" if node.get("value") else "false"
+	if kind == "DeclRefExpr":
+		return node.get("referencedDecl", {}).get("name", "?")
+	if kind == "UnaryOperator":
+		inner = render_expression(children[0]) if children else "?"
+		if node.get("opcode") == "-" and re.fullmatch(r"[\d.e+-]+", inner):
+			return repr(-float(inner))
+		return node.get("opcode", "?") + inner
+	if kind == "BinaryOperator" and len(children) == 2:
+		return "(%s %s %s)" % (render_expression(children[0]),
+			node.get("opcode"), render_expression(children[1]))
+	if kind in ("CXXConstructExpr", "CXXTemporaryObjectExpr"):
+		return "%s(%s)" % (node.get("type", {}).get("qualType", ""),
+			", ".join(render_expression(c) for c in children))
+	return kind or "?"
+
+
+def default_arguments(node):
+	defaults = []
+	for parameter in node.get("inner", []):
+		if parameter.get("kind") != "ParmVarDecl":
+			continue
+		value = ""
+		if "init" in parameter:
+			inits = [c for c in parameter.get("inner", [])
+				if isinstance(c, dict) and "kind" in c]
+			value = render_expression(inits[0]) if inits else "?"
+		defaults.append(value)
+	return defaults
+
+
 class Api:
 	"""The declarations a header set makes, by kind and name."""
 
@@ -239,7 +291,8 @@ def collect(ast, wanted_file):
 			key = mangled_parameters(node.get("mangledName"),
 				node["type"]["qualType"])
 			api.functions.setdefault(name, {})[key] = (
-				node["type"]["qualType"], return_type(node["type"]["qualType"]))
+				node["type"]["qualType"], return_type(node["type"]["qualType"]),
+				default_arguments(node))
 		elif kind == "VarDecl":
 			t = node["type"]
 			qual = t.get("desugaredQualType", t["qualType"])
@@ -327,7 +380,7 @@ def collect_class(api, node):
 				"virtual": bool(member.get("virtual")),
 				"pure": bool(member.get("pure")),
 				"static": member.get("storageClass") == "static",
-				"access": access}
+				"access": access, "defaults": default_arguments(member)}
 			continue
 		if kind == "EnumDecl" and access == "public":
 			for c in member.get("inner", []):
@@ -508,7 +561,7 @@ def compare(ours, theirs, deliberate):
 				a.variables[name], b.variables[name]))
 
 	for name in sorted(set(a.functions) & set(b.functions)):
-		for key, (signature, ret) in sorted(a.functions[name].items()):
+		for key, (signature, ret, _) in sorted(a.functions[name].items()):
 			count("function signatures")
 			theirs_sig = b.functions[name].get(key)
 			if theirs_sig is None:
@@ -518,10 +571,15 @@ def compare(ours, theirs, deliberate):
 			if theirs_sig is None:
 				problem("function:%s %s" % (name, signature),
 					"not on the platform, which has: %s" % "; ".join(
-						s for s, r in b.functions[name].values()))
+						other[0] for other in b.functions[name].values()))
 			elif not same_type(a, ret, b, theirs_sig[1]):
 				problem("function:%s %s" % (name, signature),
 					"platform returns %s" % theirs_sig[1])
+			elif resolve_defaults(a.functions[name][key][2], our_values) \
+					!= resolve_defaults(theirs_sig[2], their_values):
+				problem("function:%s %s" % (name, signature),
+					"default arguments: stand-in %s, platform %s" % (
+						a.functions[name][key][2], theirs_sig[2]))
 
 	for cls in sorted(set(a.classes) & set(b.classes)):
 		ours_info, theirs_info = a.classes[cls], b.classes[cls]
@@ -570,10 +628,29 @@ def compare(ours, theirs, deliberate):
 					if mine[flag] != other[flag]:
 						problem(label, "%s on %s" % (flag, "the platform"
 							if other[flag] else "the stand-in only"))
+				if resolve_defaults(mine["defaults"], our_values) \
+						!= resolve_defaults(other["defaults"], their_values):
+					problem(label, "default arguments: stand-in %s, platform "
+						"%s" % (mine["defaults"], other["defaults"]))
 				if mine["access"] != other["access"]:
 					problem(label, "%s here, %s on the platform" % (
 						mine["access"], other["access"]))
 	return problems, counts
+
+
+def resolve_defaults(defaults, values):
+	"""Names of constants in default arguments become their values, so an
+	enumerator on one side and a macro on the other compare equal."""
+	def value_of(match):
+		value = values.get("const:" + match.group(0))
+		if value is None:
+			return match.group(0)
+		if value >> 40 == 1:
+			return repr(float(show_value(value)))
+		if value >> 63:
+			value -= 1 << 64
+		return repr(float(value))
+	return [re.sub(r"\b[A-Za-z_]\w*\b", value_of, d) for d in defaults]
 
 
 def load_deliberate(path):
@@ -598,11 +675,16 @@ def command_agree(args):
 		return path is not None and os.path.dirname(
 			os.path.abspath(path)) in kit_dirs
 
-	real_flags = sdk_flags(args.clang, args.headers, args.target)
+	headers = os.path.abspath(args.headers)
+	real_flags = sdk_flags(args.clang, headers, args.target)
 	real_dirs = [d for d in real_flags if os.path.isdir(d)
-		and d.startswith(os.path.abspath(args.headers))]
+		and d.startswith(headers)]
 	common = [n for n in names
 		if any(os.path.exists(os.path.join(d, n)) for d in real_dirs)]
+	if not common:
+		print("none of the stand-in's headers is among the platform's",
+			file=sys.stderr)
+		return 1
 
 	host_flags = ["-std=c++17", "-m32" if args.target.startswith("i")
 		else "-m64", "-Wno-multichar"]
@@ -617,6 +699,15 @@ def command_agree(args):
 		print("MISMATCH " + line)
 	print("compared with the platform's headers for %s: %s" % (args.target,
 		", ".join("%d %s" % (n, k) for k, n in sorted(counts.items()))))
+	if args.expect is not None:
+		# The checker's own test: exactly these mismatches, no others.
+		found = set(line.split(": ", 1)[0] for line in problems)
+		expected = load_deliberate(args.expect)
+		for key in sorted(expected - found):
+			print("NOT REPORTED " + key)
+		for key in sorted(found - expected):
+			print("UNEXPECTED " + key)
+		return 0 if found == expected else 1
 	return 1 if problems else 0
 
 
@@ -635,6 +726,7 @@ def main():
 	agree_parser.add_argument("--headers", required=True)
 	agree_parser.add_argument("--target", required=True)
 	agree_parser.add_argument("--deliberate")
+	agree_parser.add_argument("--expect")
 	agree_parser.add_argument("platform")
 
 	args = parser.parse_args()
