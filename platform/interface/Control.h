@@ -13,9 +13,9 @@ enum {
 };
 
 // A view with a label, a value and a message that Invoke sends to its
-// target (the window, unless another is set before it is attached). Tracking is always asynchronous: the
-// window routes the mouse to the control that took the press until the
-// button is released.
+// target (the window, unless another is set before it is attached).
+// Tracking is always asynchronous: the window routes the mouse to the
+// control that took the press until the button is released.
 class BControl : public BView, public BInvoker {
 public:
 								BControl(const char* name, const char* label,
