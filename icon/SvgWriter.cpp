@@ -115,13 +115,15 @@ Mix(const Color& a, const Color& b, double weightOfA)
 
 class Writer {
 public:
-	Writer(const Icon& icon, std::vector<std::string>* warnings)
-		: fIcon(icon), fWarnings(warnings) {}
+	Writer(const Icon& icon)
+		: fIcon(icon) {}
 
 	std::string Run();
+	const std::vector<std::string>& Notes() const { return fNotes; }
 
 private:
 	void _Warn(const std::string& message);
+	std::string _Comment() const;
 	std::string _UniqueId(const std::string& name, const char* fallback);
 	std::string _Paint(const Style& style, const Matrix& shapeMatrix,
 		size_t shapeIndex, std::string* opacity);
@@ -140,9 +142,10 @@ private:
 		size_t index);
 
 	const Icon&					fIcon;
-	std::vector<std::string>*	fWarnings;
 	std::set<std::string>		fUsedIds;
 	std::set<std::string>		fWarned;
+	std::vector<std::string>	fNotes;		// in the order found
+	std::set<size_t>			fSizeLimited;	// shapes with a size range
 	std::map<std::string, std::string>	fGradientIds;	// definition -> id
 	std::string					fDefs;
 };
@@ -151,8 +154,25 @@ private:
 void
 Writer::_Warn(const std::string& message)
 {
-	if (fWarnings != nullptr && fWarned.insert(message).second)
-		fWarnings->push_back(message);
+	if (fWarned.insert(message).second)
+		fNotes.push_back(message);
+}
+
+
+// The notes travel with the picture, so a reader of the file alone learns
+// where it differs from the icon. A comment may not hold "--".
+std::string
+Writer::_Comment() const
+{
+	std::string comment = "<!-- What SVG cannot show of this icon:\n";
+	for (const std::string& note : fNotes) {
+		std::string line = note;
+		for (size_t at = line.find("--"); at != std::string::npos;
+				at = line.find("--", at))
+			line.replace(at, 2, "- -");
+		comment += "\t" + line + "\n";
+	}
+	return comment + "-->\n";
 }
 
 
@@ -328,6 +348,8 @@ Writer::_Prepare(size_t index, Outline* outline)
 		_Warn(label + " is not drawn at 64 pixels; left out");
 		return false;
 	}
+	if (shape.minVisibilityScale > 0 || shape.maxVisibilityScale < 4)
+		fSizeLimited.insert(index);
 
 	// Affine transformers move the outline only; the last stroke or
 	// contour gives the outline's kind.
@@ -517,6 +539,17 @@ Writer::Run()
 	std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 		"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
 		"viewBox=\"0 0 64 64\">\n";
+	if (!fSizeLimited.empty()) {
+		// one note for all: icons with levels of detail have many
+		std::string list;
+		for (size_t index : fSizeLimited)
+			list += (list.empty() ? "" : ", ") + std::to_string(index);
+		_Warn(std::string(fSizeLimited.size() == 1 ? "shape " : "shapes ")
+			+ list + " drawn at 64 pixels but not at every size; SVG shows "
+			+ (fSizeLimited.size() == 1 ? "it" : "them") + " at every size");
+	}
+	if (!fNotes.empty())
+		out += _Comment();
 	if (!fDefs.empty())
 		out += "<defs>\n" + fDefs + "</defs>\n";
 	out += body + "</svg>\n";
@@ -532,8 +565,12 @@ WriteSvg(const Icon& icon, std::string* out, std::vector<std::string>* warnings)
 {
 	if (out == nullptr)
 		return B_BAD_VALUE;
-	Writer writer(icon, warnings);
+	Writer writer(icon);
 	*out = writer.Run();
+	if (warnings != nullptr) {
+		warnings->insert(warnings->end(), writer.Notes().begin(),
+			writer.Notes().end());
+	}
 	return B_OK;
 }
 
