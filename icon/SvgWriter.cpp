@@ -1,5 +1,7 @@
 #include "icon/SvgWriter.h"
 
+#include "icon/Matrix.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -85,20 +87,6 @@ IsIdentifier(const std::string& name)
 			return false;
 	}
 	return true;
-}
-
-
-Matrix
-Multiply(const Matrix& l, const Matrix& r)
-{
-	Matrix m;
-	m.sx = l.sx * r.sx + l.shx * r.shy;
-	m.shy = l.shy * r.sx + l.sy * r.shy;
-	m.shx = l.sx * r.shx + l.shx * r.sy;
-	m.sy = l.shy * r.shx + l.sy * r.sy;
-	m.tx = l.sx * r.tx + l.shx * r.ty + l.tx;
-	m.ty = l.shy * r.tx + l.sy * r.ty + l.ty;
-	return m;
 }
 
 
@@ -292,8 +280,8 @@ Writer::_PathData(const Shape& shape, size_t shapeIndex,
 			x = px;
 			y = py;
 		}
-		double tx = geometry.sx * x + geometry.shx * y + geometry.tx;
-		double ty = geometry.shy * x + geometry.sy * y + geometry.ty;
+		double tx, ty;
+		Transform(geometry, x, y, &tx, &ty);
 		return Number((float)tx) + " " + Number((float)ty);
 	};
 
@@ -361,9 +349,7 @@ Writer::_Prepare(size_t index, Outline* outline)
 		switch (transformer.kind) {
 			case TRANSFORMER_AFFINE:
 				geometry = Multiply(transformer.matrix, geometry);
-				outline->scale *= std::sqrt(std::fabs(transformer.matrix.sx
-					* transformer.matrix.sy - transformer.matrix.shx
-					* transformer.matrix.shy));
+				outline->scale *= MeanScale(transformer.matrix);
 				break;
 			case TRANSFORMER_PERSPECTIVE:
 				if (perspective != nullptr || !geometry.IsIdentity()
@@ -387,9 +373,7 @@ Writer::_Prepare(size_t index, Outline* outline)
 		}
 	}
 	geometry = Multiply(shape.transformation, geometry);
-	outline->scale *= std::sqrt(std::fabs(shape.transformation.sx
-		* shape.transformation.sy - shape.transformation.shx
-		* shape.transformation.shy));
+	outline->scale *= MeanScale(shape.transformation);
 	outline->data = _PathData(shape, index, geometry, perspective);
 	return !outline->data.empty();
 }
