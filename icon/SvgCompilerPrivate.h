@@ -5,7 +5,8 @@
 // steps live in files of their own (SvgCompiler.cpp the walk, SvgStyles.cpp
 // presentation attributes and lengths, SvgTransform.cpp transforms,
 // SvgPathData.cpp geometry, SvgGradients.cpp paint servers, SvgShapes.cpp
-// the mapping to the icon model).
+// the mapping to the icon model, SvgColor.cpp colour values, SvgText.h
+// number lists).
 
 #include "icon/Icon.h"
 #include "icon/Matrix.h"
