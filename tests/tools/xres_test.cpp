@@ -259,6 +259,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, XresFails, testing::Values(
 		"xres: /nonexistent/file: No such file or directory\n"},
 	FailureCase{"AddedFileIsAFolder", {"-a", "ABCD:1", "/"},
 		"xres: /: not a regular file\n"},
+	FailureCase{"OutputFolderMissing", {Fixture("x86.rsrc"), "-o",
+		"/nonexistent/out", Fixture("x86.rsrc")},
+		"xres: /nonexistent/out: no such folder\n"},
+	FailureCase{"OutputIsAFolder", {Fixture("x86.rsrc"), "-o", "/",
+		Fixture("x86.rsrc")}, "xres: /: is a folder\n"},
 	FailureCase{"InputMissing", {"/nonexistent/file"},
 		"xres: /nonexistent/file: no such file\n"}),
 	[](const testing::TestParamInfo<FailureCase>& info) {

@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -183,6 +184,25 @@ remove_matching(BResources& output, const Filter& match)
 	}
 	for (int32 matched : ids)
 		output.RemoveResource(match.type, matched);
+}
+
+
+// Why the output cannot be written, or NULL: the write itself only
+// reports that it failed.
+static const char*
+output_problem(const std::string& path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		return "is a folder";
+	size_t slash = path.rfind('/');
+	std::string folder = slash == std::string::npos ? "."
+		: slash == 0 ? "/" : path.substr(0, slash);
+	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+		return "no such folder";
+	if (access(folder.c_str(), W_OK) != 0)
+		return "the folder is not writable";
+	return NULL;
 }
 
 
@@ -381,6 +401,15 @@ main(int argc, char** argv)
 		}
 	}
 
+	// What can be told before writing is checked for every output first,
+	// so such a failure writes none of them.
+	for (Output& output : outputs) {
+		const char* cause = output_problem(output.path);
+		if (cause != NULL) {
+			fprintf(stderr, "xres: %s: %s\n", output.path.c_str(), cause);
+			return 1;
+		}
+	}
 	for (Output& output : outputs) {
 		const char* path = output.path.c_str();
 		status_t status = is_elf(path) ? output.resources->AttachTo(path)
