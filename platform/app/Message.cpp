@@ -256,6 +256,7 @@ BMessage::_Unflatten(const char* flatBuffer, ssize_t size,
 		what = 0;
 		return status;
 	}
+	data->FinishReading();
 	delete fData;
 	fData = data;
 	what = newWhat;

@@ -37,19 +37,9 @@ BMessagePrivateData::IndexOf(const char* name) const
 {
 	size_t length;
 	uint32 hash = hash_name(name, &length);
-	if (fields.size() <= kChainLookupLimit) {
-		int32 index = hashTable[hash % kMessageHashTableSize];
-		while (index >= 0) {
-			const Field& field = fields[(size_t)index];
-			if (field.name.size() == length
-				&& memcmp(field.name.data(), name, length) == 0)
-				return index;
-			index = field.next;
-		}
-		return -1;
-	}
+	if (fIndexed != fields.size() || fIndex.empty())
+		return _ChainLookup(name, hash, length);
 
-	_IndexFields();
 	size_t mask = fIndex.size() - 1;
 	for (size_t slot = index_slot(hash, mask); fIndex[slot] >= 0;
 			slot = (slot + 1) & mask) {
@@ -76,6 +66,8 @@ BMessagePrivateData::AppendField(const std::string& name, type_code type,
 	else
 		fields[(size_t)fTails[bucket]].next = index;
 	fTails[bucket] = index;
+	if (fields.size() > kChainLookupLimit)
+		_IndexFields();
 	return fields.back();
 }
 
@@ -101,15 +93,45 @@ BMessagePrivateData::RemoveField(int32 index)
 		if (field.next > index)
 			field.next--;
 	}
-	_ClearIndex();
+	fIndex.clear();
+	fIndexed = 0;
+	if (fields.size() > kChainLookupLimit)
+		_IndexFields();
 	fTailsKnown = false;
+}
+
+
+void
+BMessagePrivateData::FinishReading()
+{
+	fIndex.clear();
+	fIndexed = 0;
+	if (fields.size() > kChainLookupLimit)
+		_IndexFields();
+	fTailsKnown = false;
+}
+
+
+int32
+BMessagePrivateData::_ChainLookup(const char* name, uint32 hash,
+	size_t length) const
+{
+	int32 index = hashTable[hash % kMessageHashTableSize];
+	while (index >= 0) {
+		const Field& field = fields[(size_t)index];
+		if (field.name.size() == length
+			&& memcmp(field.name.data(), name, length) == 0)
+			return index;
+		index = field.next;
+	}
+	return -1;
 }
 
 
 // Open addressing at most half full; grows by doubling, so filling it
 // field by field stays linear.
 void
-BMessagePrivateData::_IndexFields() const
+BMessagePrivateData::_IndexFields()
 {
 	if (fIndexed == fields.size())
 		return;
@@ -146,10 +168,3 @@ BMessagePrivateData::_FindTails()
 	fTailsKnown = true;
 }
 
-
-void
-BMessagePrivateData::_ClearIndex()
-{
-	fIndex.clear();
-	fIndexed = 0;
-}

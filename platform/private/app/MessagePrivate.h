@@ -134,7 +134,7 @@ struct Field {
 };
 
 
-
+// The platform's name hash; the bucket is the hash modulo the table size.
 inline uint32
 hash_name(const char* name, size_t length)
 {
@@ -193,16 +193,21 @@ struct BMessagePrivateData {
 			Field&			AppendField(const std::string& name,
 								type_code type, bool fixedSize);
 			void			RemoveField(int32 index);
+			// The readers fill the fields and chains directly, then call
+			// this once.
+			void			FinishReading();
 
 private:
-			void			_IndexFields() const;
+			int32			_ChainLookup(const char* name, uint32 hash,
+								size_t length) const;
+			void			_IndexFields();
 			void			_FindTails();
-			void			_ClearIndex();
 
-	// Built on demand from the fields and chains, so the readers may fill
-	// both directly. Slots hold field indices, -1 when empty.
-	mutable std::vector<int32> fIndex;
-	mutable size_t			fIndexed;		// fields in fIndex so far
+	// Kept up to date by every change, so that lookups, which may run on
+	// one message from several threads, only read. Slots hold field
+	// indices, -1 when empty.
+	std::vector<int32>		fIndex;
+	size_t					fIndexed;		// fields in fIndex so far
 	int32					fTails[BPrivate::kMessageHashTableSize];
 	bool					fTailsKnown;
 };
