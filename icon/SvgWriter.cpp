@@ -1,5 +1,7 @@
 #include "icon/SvgWriter.h"
 
+#include "icon/Matrix.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -88,20 +90,6 @@ IsIdentifier(const std::string& name)
 }
 
 
-Matrix
-Multiply(const Matrix& l, const Matrix& r)
-{
-	Matrix m;
-	m.sx = l.sx * r.sx + l.shx * r.shy;
-	m.shy = l.shy * r.sx + l.sy * r.shy;
-	m.shx = l.sx * r.shx + l.shx * r.sy;
-	m.sy = l.shy * r.shx + l.sy * r.sy;
-	m.tx = l.sx * r.tx + l.shx * r.ty + l.tx;
-	m.ty = l.shy * r.tx + l.sy * r.ty + l.ty;
-	return m;
-}
-
-
 Color
 Mix(const Color& a, const Color& b, double weightOfA)
 {
@@ -115,13 +103,15 @@ Mix(const Color& a, const Color& b, double weightOfA)
 
 class Writer {
 public:
-	Writer(const Icon& icon, std::vector<std::string>* warnings)
-		: fIcon(icon), fWarnings(warnings) {}
+	Writer(const Icon& icon)
+		: fIcon(icon) {}
 
 	std::string Run();
+	const std::vector<std::string>& Notes() const { return fNotes; }
 
 private:
 	void _Warn(const std::string& message);
+	std::string _Comment() const;
 	std::string _UniqueId(const std::string& name, const char* fallback);
 	std::string _Paint(const Style& style, const Matrix& shapeMatrix,
 		size_t shapeIndex, std::string* opacity);
@@ -140,9 +130,10 @@ private:
 		size_t index);
 
 	const Icon&					fIcon;
-	std::vector<std::string>*	fWarnings;
 	std::set<std::string>		fUsedIds;
 	std::set<std::string>		fWarned;
+	std::vector<std::string>	fNotes;		// in the order found
+	std::set<size_t>			fSizeLimited;	// shapes with a size range
 	std::map<std::string, std::string>	fGradientIds;	// definition -> id
 	std::string					fDefs;
 };
@@ -151,8 +142,25 @@ private:
 void
 Writer::_Warn(const std::string& message)
 {
-	if (fWarnings != nullptr && fWarned.insert(message).second)
-		fWarnings->push_back(message);
+	if (fWarned.insert(message).second)
+		fNotes.push_back(message);
+}
+
+
+// The notes travel with the picture, so a reader of the file alone learns
+// where it differs from the icon. A comment may not hold "--".
+std::string
+Writer::_Comment() const
+{
+	std::string comment = "<!-- What SVG cannot show of this icon:\n";
+	for (const std::string& note : fNotes) {
+		std::string line = note;
+		for (size_t at = line.find("--"); at != std::string::npos;
+				at = line.find("--", at))
+			line.replace(at, 2, "- -");
+		comment += "\t" + line + "\n";
+	}
+	return comment + "-->\n";
 }
 
 
@@ -272,8 +280,8 @@ Writer::_PathData(const Shape& shape, size_t shapeIndex,
 			x = px;
 			y = py;
 		}
-		double tx = geometry.sx * x + geometry.shx * y + geometry.tx;
-		double ty = geometry.shy * x + geometry.sy * y + geometry.ty;
+		double tx, ty;
+		Transform(geometry, x, y, &tx, &ty);
 		return Number((float)tx) + " " + Number((float)ty);
 	};
 
@@ -328,6 +336,8 @@ Writer::_Prepare(size_t index, Outline* outline)
 		_Warn(label + " is not drawn at 64 pixels; left out");
 		return false;
 	}
+	if (shape.minVisibilityScale > 0 || shape.maxVisibilityScale < 4)
+		fSizeLimited.insert(index);
 
 	// Affine transformers move the outline only; the last stroke or
 	// contour gives the outline's kind.
@@ -339,9 +349,7 @@ Writer::_Prepare(size_t index, Outline* outline)
 		switch (transformer.kind) {
 			case TRANSFORMER_AFFINE:
 				geometry = Multiply(transformer.matrix, geometry);
-				outline->scale *= std::sqrt(std::fabs(transformer.matrix.sx
-					* transformer.matrix.sy - transformer.matrix.shx
-					* transformer.matrix.shy));
+				outline->scale *= MeanScale(transformer.matrix);
 				break;
 			case TRANSFORMER_PERSPECTIVE:
 				if (perspective != nullptr || !geometry.IsIdentity()
@@ -365,9 +373,7 @@ Writer::_Prepare(size_t index, Outline* outline)
 		}
 	}
 	geometry = Multiply(shape.transformation, geometry);
-	outline->scale *= std::sqrt(std::fabs(shape.transformation.sx
-		* shape.transformation.sy - shape.transformation.shx
-		* shape.transformation.shy));
+	outline->scale *= MeanScale(shape.transformation);
 	outline->data = _PathData(shape, index, geometry, perspective);
 	return !outline->data.empty();
 }
@@ -517,6 +523,17 @@ Writer::Run()
 	std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
 		"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" "
 		"viewBox=\"0 0 64 64\">\n";
+	if (!fSizeLimited.empty()) {
+		// one note for all: icons with levels of detail have many
+		std::string list;
+		for (size_t index : fSizeLimited)
+			list += (list.empty() ? "" : ", ") + std::to_string(index);
+		_Warn(std::string(fSizeLimited.size() == 1 ? "shape " : "shapes ")
+			+ list + " drawn at 64 pixels but not at every size; SVG shows "
+			+ (fSizeLimited.size() == 1 ? "it" : "them") + " at every size");
+	}
+	if (!fNotes.empty())
+		out += _Comment();
 	if (!fDefs.empty())
 		out += "<defs>\n" + fDefs + "</defs>\n";
 	out += body + "</svg>\n";
@@ -532,8 +549,12 @@ WriteSvg(const Icon& icon, std::string* out, std::vector<std::string>* warnings)
 {
 	if (out == nullptr)
 		return B_BAD_VALUE;
-	Writer writer(icon, warnings);
+	Writer writer(icon);
 	*out = writer.Run();
+	if (warnings != nullptr) {
+		warnings->insert(warnings->end(), writer.Notes().begin(),
+			writer.Notes().end());
+	}
 	return B_OK;
 }
 

@@ -7,7 +7,8 @@
 // gradients and linear or smooth interpolation are kept exactly; what SVG
 // cannot say (diamond, conic, xy and sqrt-xy gradients, contours,
 // perspective, shapes hidden at the 64-pixel scale) is drawn as closely as
-// SVG allows and named in `warnings`, one line each.
+// SVG allows and named in `warnings`, one line each, and in a comment at
+// the top of the document.
 
 #include "icon/Icon.h"
 

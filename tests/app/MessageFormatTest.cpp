@@ -280,6 +280,87 @@ TEST(MessageFormat, NameBuckets)
 }
 
 
+int32
+read_int32(const Bytes& bytes, size_t offset)
+{
+	return (int32)(bytes[offset] | bytes[offset + 1] << 8
+		| bytes[offset + 2] << 16 | (uint32)bytes[offset + 3] << 24);
+}
+
+
+// The bucket of a name, as the table slot a lone field occupies.
+int32
+bucket_of(const std::string& name)
+{
+	BMessage message;
+	message.AddInt32(name.c_str(), 1);
+	Bytes bytes = flatten(message);
+	for (int32 bucket = 0; bucket < 5; bucket++) {
+		if (read_int32(bytes, 48 + 4 * bucket) == 0)
+			return bucket;
+	}
+	return -1;
+}
+
+
+TEST(MessageFormat, ManyFieldsChainAsWhenAddedOneByOne)
+{
+	// Past a few dozen fields lookups leave the chains for an index; the
+	// chains written must still be those of appending one by one: each
+	// bucket's fields in order, whatever was removed or read meanwhile.
+	std::vector<std::string> names;
+	BMessage message;
+	auto add = [&](const std::string& name, int32 value) {
+		ASSERT_EQ(message.AddInt32(name.c_str(), value), B_OK);
+		names.push_back(name);
+	};
+	for (int32 i = 0; i < 300; i++)
+		add("field " + std::to_string(i), i);
+	// found through the index: a second item, not a second field
+	ASSERT_EQ(message.AddInt32("field 7", 1007), B_OK);
+	for (int32 i : {299, 150, 0, 1}) {
+		ASSERT_EQ(message.RemoveName(names[(size_t)i].c_str()), B_OK);
+		names.erase(names.begin() + i);
+	}
+	for (int32 i = 300; i < 340; i++)
+		add("field " + std::to_string(i), i);
+	BMessage read;
+	ASSERT_EQ(unflatten(read, flatten(message)), B_OK);
+	message = read;
+	for (int32 i = 340; i < 360; i++)
+		add("field " + std::to_string(i), i);
+
+	Bytes bytes = flatten(message);
+	ASSERT_EQ(read_int32(bytes, 40), (int32)names.size());
+	int32 first[5] = {-1, -1, -1, -1, -1};
+	std::vector<int32> next(names.size(), -1);
+	int32 last[5] = {-1, -1, -1, -1, -1};
+	for (size_t i = 0; i < names.size(); i++) {
+		int32 bucket = bucket_of(names[i]);
+		ASSERT_GE(bucket, 0);
+		if (last[bucket] < 0)
+			first[bucket] = (int32)i;
+		else
+			next[(size_t)last[bucket]] = (int32)i;
+		last[bucket] = (int32)i;
+	}
+	for (int32 bucket = 0; bucket < 5; bucket++)
+		EXPECT_EQ(read_int32(bytes, 48 + 4 * bucket), first[bucket]);
+	for (size_t i = 0; i < names.size(); i++)
+		EXPECT_EQ(read_int32(bytes, 68 + 24 * i + 20), next[i]) << names[i];
+
+	int32 value;
+	ASSERT_EQ(message.FindInt32("field 7", 1, &value), B_OK);
+	EXPECT_EQ(value, 1007);
+	for (const std::string& name : names) {
+		ASSERT_EQ(message.FindInt32(name.c_str(), &value), B_OK) << name;
+		EXPECT_EQ("field " + std::to_string(value), name);
+	}
+	for (const char* gone : {"field 0", "field 150", "field 299", "field"})
+		EXPECT_EQ(message.FindInt32(gone, &value), B_NAME_NOT_FOUND) << gone;
+}
+
+
 TEST(MessageFormat, PlatformDocumentsReadToTheirEnd)
 {
 	std::vector<Document> documents = load_documents();

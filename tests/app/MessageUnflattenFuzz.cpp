@@ -1,5 +1,6 @@
 // Unflatten must turn any bytes into a message or a clean error. What it
-// accepts must flatten, read back and walk without trouble.
+// accepts must flatten, read back, walk and take a new field without
+// trouble.
 
 #include <Message.h>
 
@@ -54,6 +55,21 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		__builtin_trap();
 	BMessage again;
 	if (again.Unflatten(flat.data(), (ssize_t)flat.size()) != B_OK
+		|| !again.HasSameData(message))
+		__builtin_trap();
+
+	// A field added to what was read joins the chains as read: the result
+	// must read back and find every field.
+	const char* const kAdded = "\x01 added after reading";
+	int32 value;
+	if (message.FindInt32(kAdded, &value) != B_NAME_NOT_FOUND)
+		return 0;
+	if (message.AddInt32(kAdded, 7) != B_OK)
+		__builtin_trap();
+	flat.resize((size_t)message.FlattenedSize());
+	if (message.Flatten(flat.data(), (ssize_t)flat.size()) != B_OK
+		|| again.Unflatten(flat.data(), (ssize_t)flat.size()) != B_OK
+		|| again.FindInt32(kAdded, &value) != B_OK || value != 7
 		|| !again.HasSameData(message))
 		__builtin_trap();
 	return 0;

@@ -14,10 +14,10 @@ gtest_discover_tests(message_test TEST_PREFIX "message.")
 # that libFuzzer sees its coverage.
 tolm_fuzz_target(message_unflatten_fuzz
 	${CMAKE_CURRENT_LIST_DIR}/MessageUnflattenFuzz.cpp
-	${CMAKE_SOURCE_DIR}/platform/app/Message.cpp
+	${TOLM_MESSAGE_SOURCES}
 	${CMAKE_SOURCE_DIR}/platform/support/String.cpp
 	SEEDS ${TOLM_FIXTURES} ${CMAKE_CURRENT_LIST_DIR}/seeds/message)
 if(TARGET message_unflatten_fuzz)
 	target_include_directories(message_unflatten_fuzz PRIVATE
-		${TOLM_PLATFORM_INCLUDES})
+		${TOLM_PLATFORM_INCLUDES} ${TOLM_PLATFORM_PRIVATE_INCLUDES})
 endif()

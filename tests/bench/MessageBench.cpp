@@ -115,4 +115,5 @@ BM_AddFields(benchmark::State& state)
 	}
 	state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AddFields)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AddFields)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)
+	->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -233,7 +233,10 @@ TEST(SvgRender, WrittenSvgOfAFixtureMatchesTheEngine)
 		std::string svg;
 		std::vector<std::string> warnings;
 		ASSERT_EQ(WriteSvg(icon, &svg, &warnings), B_OK);
-		EXPECT_TRUE(warnings.empty()) << warnings[0];
+		// only that some shapes have a size range, which 64 px is inside
+		for (const std::string& warning : warnings)
+			EXPECT_NE(warning.find("not at every size"), std::string::npos)
+				<< warning;
 		// at 64 pixels, the scale the writer picks shapes for
 		ExpectSimilarIcons(RenderWithEngine(icon, 64),
 			RenderWithLibrsvg(svg, 64), 64);

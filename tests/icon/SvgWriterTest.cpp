@@ -192,6 +192,8 @@ TEST(SvgWriter, NamesWhatSvgCannotSay)
 		{"contour", "Action_GoBack.iom", "contour"},
 		{"perspective", "File_Diagram.iom", "perspective"},
 		{"hidden at 64 pixels", "HaikuDepot_Native.iom", "not drawn at 64"},
+		{"size range", "HaikuDepot_Native.iom",
+			"shapes 0, 3 drawn at 64 pixels but not at every size"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -205,7 +207,25 @@ TEST(SvgWriter, NamesWhatSvgCannotSay)
 		for (const std::string& warning : warnings)
 			found = found || warning.find(c.warning) != std::string::npos;
 		EXPECT_TRUE(found);
+		// the same notes, one a line, in a comment before the drawing
+		pugi::xml_document document;
+		ASSERT_TRUE(document.load_string(svg.c_str(),
+			pugi::parse_default | pugi::parse_comments));
+		pugi::xml_node comment = document.document_element().first_child();
+		ASSERT_EQ(comment.type(), pugi::node_comment);
+		std::string expected = " What SVG cannot show of this icon:\n";
+		for (const std::string& warning : warnings)
+			expected += "\t" + warning + "\n";
+		EXPECT_EQ(comment.value(), expected);
 	}
+
+	// nothing to say, no comment
+	Icon plain = CompileText(kDrawing);
+	std::string svg;
+	std::vector<std::string> warnings;
+	ASSERT_EQ(WriteSvg(plain, &svg, &warnings), B_OK);
+	EXPECT_TRUE(warnings.empty());
+	EXPECT_EQ(svg.find("<!--"), std::string::npos);
 
 	// xy and sqrt-xy appear in no fixture
 	for (GradientKind kind : {GRADIENT_XY, GRADIENT_SQRT_XY}) {

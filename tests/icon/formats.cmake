@@ -21,8 +21,12 @@ file(COPY ${flat_icons} DESTINATION ${icon_format_seeds}/flat)
 # sees their coverage; the libraries are built without it.
 tolm_fuzz_target(fuzz_message_icon ${CMAKE_CURRENT_LIST_DIR}/MessageIconFuzz.cpp
 	${CMAKE_SOURCE_DIR}/icon/MessageFormat.cpp
-	${CMAKE_SOURCE_DIR}/platform/app/Message.cpp
+	${TOLM_MESSAGE_SOURCES}
 	LINK icon SEEDS ${icon_format_seeds}/document)
+if(TARGET fuzz_message_icon)
+	target_include_directories(fuzz_message_icon PRIVATE
+		${TOLM_PLATFORM_PRIVATE_INCLUDES})
+endif()
 tolm_fuzz_target(fuzz_flat_icon ${CMAKE_CURRENT_LIST_DIR}/FlatIconFuzz.cpp
 	${CMAKE_SOURCE_DIR}/icon/FlatFormat.cpp
 	LINK icon SEEDS ${icon_format_seeds}/flat)

@@ -24,6 +24,6 @@ endif()
 # coverage; the library's copy is then never linked.
 tolm_fuzz_target(svg_compile_fuzz
 	${CMAKE_CURRENT_LIST_DIR}/SvgCompileFuzz.cpp
-	${CMAKE_SOURCE_DIR}/icon/SvgCompiler.cpp
+	${TOLM_SVG_COMPILER_SOURCES}
 	LINK icon PkgConfig::PUGIXML
 	SEEDS ${CMAKE_CURRENT_LIST_DIR}/svg-seeds)

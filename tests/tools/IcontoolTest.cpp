@@ -261,6 +261,13 @@ TEST_F(IcontoolTest, SvgOfAFixtureIsWellFormedAndNamesApproximations)
 	EXPECT_NE(result.err.find(Fixture("App_Beacon.iom") + ": warning: "),
 		std::string::npos) << result.err;
 	EXPECT_NE(result.err.find("conic"), std::string::npos) << result.err;
+	// and the file says it too, for whoever opens it later
+	std::vector<uint8> bytes = Read(output);
+	std::string written(bytes.begin(), bytes.end());
+	size_t comment = written.find("<!-- What SVG cannot show");
+	ASSERT_NE(comment, std::string::npos);
+	EXPECT_NE(written.find("no conic gradient", comment), std::string::npos);
+	EXPECT_LT(comment, written.find("<path"));
 
 	// nothing to say about a drawing SVG can show exactly
 	result = Run({"svg", Fixture("HaikuDepot_Native.iom"), "-o", output});

@@ -144,6 +144,48 @@ TEST(Xres, FiltersApplyToLaterCommands)
 }
 
 
+TEST(Xres, RemoveDropsWhatTheOutputHoldsSoFar)
+{
+	std::string dir = TestDir();
+	std::string file = dir + "/a.rsrc";
+	MakeFile(file, {{'CSTR', 1, "", "1"}, {'LONG', 2, "", "2"},
+		{'LONG', 3, "", "3"}, {'MIMS', 4, "", "4"}});
+	// in place: the file is read whole before it is written again; a later
+	// command may add a removed resource back
+	ToolResult run = RunTool(XRES, {"-o", file, file, "-r", "LONG:2",
+		"-r", "MIMS", "-a", "MIMS:5", "-s", "5", "-r", "NONE"}, dir);
+	ASSERT_EQ(run.exitCode, 0) << run.err;
+	std::vector<Entry> expected = {{'CSTR', 1, "", "1"}, {'LONG', 3, "", "3"},
+		{'MIMS', 5, "", std::string("5", 2)}};
+	EXPECT_EQ(Contents(file), expected);
+
+	// -r alone does not make an output
+	run = RunTool(XRES, {"-o", dir + "/none.rsrc", "-r", "LONG"}, dir);
+	EXPECT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_FALSE(Exists(dir + "/none.rsrc"));
+}
+
+
+TEST(Xres, FailedWriteLeavesTheTargetAsItWas)
+{
+	// an ELF file whose section table lies past its end cannot take
+	// resources; it stays byte for byte, with no temporary left beside it
+	std::string dir = TestDir();
+	std::string elf = ReadText(Fixture("elf-no-res.elf"));
+	std::string damaged = elf;
+	for (int i = 0; i < 4; i++)
+		damaged[0x20 + i] = '\xff';	// e_shoff
+	WriteText(dir + "/app", damaged);
+	ToolResult run = RunTool(XRES, {"-o", dir + "/app", Fixture("x86.rsrc")},
+		dir);
+	EXPECT_EQ(run.exitCode, 1);
+	EXPECT_EQ(run.err.rfind("xres: " + dir + "/app: ", 0), 0u) << run.err;
+	EXPECT_EQ(ReadText(dir + "/app"), damaged);
+	ToolResult listing = RunTool("/bin/ls", {dir}, dir);
+	EXPECT_EQ(listing.out, "app\n");
+}
+
+
 TEST(Xres, OutputsAndTheirKinds)
 {
 	std::string dir = TestDir();
@@ -209,7 +251,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, XresFails, testing::Values(
 	FailureCase{"AddWithoutData", {"-a", "ABCD:1"}, ""},
 	FailureCase{"FilterWithName", {"-x", "ABCD:1:name", Fixture("x86.rsrc")},
 		""},
-	FailureCase{"ListCombined", {"-l", Fixture("x86.rsrc")}, ""}),
+	FailureCase{"ListCombined", {"-l", Fixture("x86.rsrc")}, ""},
+	FailureCase{"RemoveWithName", {Fixture("x86.rsrc"), "-r", "LONG:17:x"},
+		""},
+	FailureCase{"RemoveWithoutType", {Fixture("x86.rsrc"), "-r"}, ""},
+	FailureCase{"AddedFileMissing", {"-a", "ABCD:1", "/nonexistent/file"},
+		"xres: /nonexistent/file: No such file or directory\n"},
+	FailureCase{"AddedFileIsAFolder", {"-a", "ABCD:1", "/"},
+		"xres: /: not a regular file\n"},
+	FailureCase{"OutputFolderMissing", {Fixture("x86.rsrc"), "-o",
+		"/nonexistent/out", Fixture("x86.rsrc")},
+		"xres: /nonexistent/out: no such folder\n"},
+	FailureCase{"OutputIsAFolder", {Fixture("x86.rsrc"), "-o", "/",
+		Fixture("x86.rsrc")}, "xres: /: is a folder\n"},
+	FailureCase{"InputMissing", {"/nonexistent/file"},
+		"xres: /nonexistent/file: no such file\n"}),
 	[](const testing::TestParamInfo<FailureCase>& info) {
 		return std::string(info.param.name);
 	});

@@ -41,8 +41,11 @@ const char* const kUsage =
 	"         model cannot express exactly is an error.\n"
 	"render   draws the icon into an N by N PNG.\n"
 	"info     prints the composition as \"key: value\" lines.\n"
-	"svg      writes an SVG to look at in a browser; gradient kinds SVG\n"
-	"         lacks are approximated, with a note on stderr.\n";
+	"svg      writes an SVG to look at in a browser. What SVG cannot show\n"
+	"         (diamond, conic and xy gradients, contours, perspective,\n"
+	"         shapes hidden at 64 pixels or shown only at some sizes) is\n"
+	"         drawn as closely as SVG allows and named on stderr and in a\n"
+	"         comment at the top of the file.\n";
 
 const char* const kStyleKinds[] = {
 	"linear", "radial", "diamond", "conic", "xy", "sqrt-xy"

@@ -3,7 +3,7 @@
 //
 //	xres -l <file>...
 //	xres [-o <output>] [-x|-d TYPE[:ID]] [-a TYPE:ID[:NAME] (<file>|-s <string>)]
-//		[<input>]... [--] ...
+//		[-r TYPE[:ID]] [<input>]... [--] ...
 //
 // Commands run left to right. An output that is an ELF executable keeps its
 // executable part and gets the new set in place of its old resources; any
@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ usage()
 			"(first: xres.output.rsrc)\n"
 		"  -x <type>[:<id>]             only take resources that match\n"
 		"  -d <type>[:<id>]             leave out resources that match\n"
+		"  -r <type>[:<id>]             remove what matches from the output\n"
+		"                               so far\n"
 		"  --                           every later argument is a file\n");
 	exit(1);
 }
@@ -164,6 +167,45 @@ status_text(status_t status)
 }
 
 
+// -r: drops what the output gathered so far, so a later command can add
+// it again.
+static void
+remove_matching(BResources& output, const Filter& match)
+{
+	std::vector<int32> ids;
+	type_code type;
+	int32 id;
+	const char* name;
+	size_t size;
+	for (int32 index = 0;
+			output.GetResourceInfo(index, &type, &id, &name, &size); index++) {
+		if (match.Matches(type, id))
+			ids.push_back(id);
+	}
+	for (int32 matched : ids)
+		output.RemoveResource(match.type, matched);
+}
+
+
+// Why the output cannot be written, or NULL: the write itself only
+// reports that it failed.
+static const char*
+output_problem(const std::string& path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		return "is a folder";
+	size_t slash = path.rfind('/');
+	std::string folder = slash == std::string::npos ? "."
+		: slash == 0 ? "/" : path.substr(0, slash);
+	if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+		return "no such folder";
+	if (access(folder.c_str(), W_OK) != 0)
+		return "the folder is not writable";
+	return NULL;
+}
+
+
 static const char*
 name_or_none(const char* name)
 {
@@ -224,11 +266,16 @@ main(int argc, char** argv)
 	Filter include, exclude;
 	bool noMoreOptions = false;
 
-	auto current = [&]() -> BResources& {
+	auto existing = [&]() -> BResources* {
 		for (Output& output : outputs) {
 			if (output.path == outputPath)
-				return *output.resources;
+				return output.resources.get();
 		}
+		return NULL;
+	};
+	auto current = [&]() -> BResources& {
+		if (BResources* output = existing())
+			return *output;
 		outputs.push_back({outputPath, std::make_unique<BResources>()});
 		return *outputs.back().resources;
 	};
@@ -246,6 +293,17 @@ main(int argc, char** argv)
 			const char* value = argv[++i];
 			if (option == 'o') {
 				outputPath = value;
+			} else if (option == 'r') {
+				Filter match;
+				bool hasID, hasName;
+				std::string name;
+				if (!parse_spec(value, false, &match.type, &hasID, &match.id,
+						&name, &hasName))
+					usage();
+				match.anyID = !hasID;
+				// an output nothing has gone to yet stays untouched
+				if (BResources* output = existing())
+					remove_matching(*output, match);
 			} else if (option == 'x' || option == 'd') {
 				Filter& filter = option == 'x' ? include : exclude;
 				bool hasID, hasName;
@@ -274,9 +332,16 @@ main(int argc, char** argv)
 					struct stat st;
 					FILE* file = fopen(source, "rb");
 					if (file == NULL || fstat(fileno(file), &st) != 0) {
-						fprintf(stderr, "xres: cannot open %s\n", source);
+						fprintf(stderr, "xres: %s: %s\n", source,
+							strerror(errno));
 						if (file != NULL)
 							fclose(file);
+						return 1;
+					}
+					if (!S_ISREG(st.st_mode)) {
+						fprintf(stderr, "xres: %s: not a regular file\n",
+							source);
+						fclose(file);
 						return 1;
 					}
 					if (st.st_size > kMaxAddedFileSize) {
@@ -289,7 +354,8 @@ main(int argc, char** argv)
 					size_t got = fread(&data[0], 1, data.size(), file);
 					fclose(file);
 					if (got != data.size()) {
-						fprintf(stderr, "xres: cannot read %s\n", source);
+						fprintf(stderr, "xres: %s: cannot read the file\n",
+							source);
 						return 1;
 					}
 				}
@@ -335,6 +401,15 @@ main(int argc, char** argv)
 		}
 	}
 
+	// What can be told before writing is checked for every output first,
+	// so such a failure writes none of them.
+	for (Output& output : outputs) {
+		const char* cause = output_problem(output.path);
+		if (cause != NULL) {
+			fprintf(stderr, "xres: %s: %s\n", output.path.c_str(), cause);
+			return 1;
+		}
+	}
 	for (Output& output : outputs) {
 		const char* path = output.path.c_str();
 		status_t status = is_elf(path) ? output.resources->AttachTo(path)
