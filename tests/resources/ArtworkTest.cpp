@@ -366,6 +366,166 @@ TEST(Artwork, ApplicationIconIsAFlatIconInFiveGreys)
 }
 
 
+// #pragma mark - light and edges of the command icons
+
+
+std::vector<uint8>
+Render(const Icon& icon, int32 size)
+{
+	std::vector<uint8> bits((size_t)size * size * 4, 0);
+	EXPECT_EQ(B_OK, RenderIcon(icon, bits.data(), size, size, size * 4));
+	return bits;
+}
+
+
+// The icon with only the shapes [first, last).
+Icon
+Only(const Icon& icon, size_t first, size_t last)
+{
+	Icon part = icon;
+	part.shapes.assign(icon.shapes.begin() + first, icon.shapes.begin() + last);
+	return part;
+}
+
+
+// Luminance (0 to 255) of a B, G, R, A pixel.
+double
+Luma(const uint8* pixel)
+{
+	return 0.114 * pixel[0] + 0.587 * pixel[1] + 0.299 * pixel[2];
+}
+
+
+bool
+IsLight(const std::string& name)
+{
+	for (const char* word : {"highlight", "gloss", "glint", "shine"}) {
+		if (name.find(word) != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
+
+// A highlight, gloss or glint brightens what it lies on wherever it
+// covers it; a darker one reads as a groove.
+TEST(Artwork, HighlightsAreLighterThanWhatTheyLieOn)
+{
+	const int32 size = 128;
+	for (const char* name : kCommandIcons) {
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (size_t i = 1; i < icon.shapes.size(); i++) {
+			if (!IsLight(icon.shapes[i].name))
+				continue;
+			SCOPED_TRACE(std::string(name) + " " + icon.shapes[i].name);
+			std::vector<uint8> under = Render(Only(icon, 0, i), size);
+			std::vector<uint8> over = Render(Only(icon, 0, i + 1), size);
+			double worst = 0;
+			int32 where = 0;
+			for (int32 p = 0; p < size * size; p++) {
+				double darker = Luma(&under[p * 4]) - Luma(&over[p * 4]);
+				if (under[p * 4 + 3] == 255 && darker > worst) {
+					worst = darker;
+					where = p;
+				}
+			}
+			EXPECT_LE(worst, 2.0) << "darker by " << worst << " (" << Luma(&under[where * 4]) << " to " << Luma(&over[where * 4]) << ") at " << where % size << ","
+				<< where / size << " of " << size;
+		}
+	}
+}
+
+
+// Where a rim shows around its body, and nothing lies on it, it is darker
+// than the body just inside, so that the edge holds on light grounds.
+TEST(Artwork, RimsAreDarkerThanTheirBodies)
+{
+	const int32 size = 128;
+	for (const char* name : kCommandIcons) {
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (size_t r = 0; r < icon.shapes.size(); r++) {
+			const std::string& rimName = icon.shapes[r].name;
+			size_t at = rimName.rfind("rim");
+			if (at == std::string::npos || at + 3 != rimName.size())
+				continue;
+			std::string bodyName = rimName.substr(0, at) + "body";
+			size_t b = r + 1;
+			while (b < icon.shapes.size() && icon.shapes[b].name != bodyName)
+				b++;
+			if (b == icon.shapes.size())
+				continue;
+			SCOPED_TRACE(std::string(name) + " " + rimName);
+			std::vector<uint8> rim = Render(Only(icon, r, r + 1), size);
+			std::vector<uint8> body = Render(Only(icon, b, b + 1), size);
+			std::vector<uint8> above = Render(Only(icon, b + 1,
+				icon.shapes.size()), size);
+			double worst = -255;
+			int32 where = 0, edges = 0;
+			// q on the rim, p two pixels on, past the body's soft edge
+			for (int32 y = 2; y < size - 2; y++) {
+				for (int32 x = 2; x < size - 2; x++) {
+					int32 q = y * size + x;
+					if (rim[q * 4 + 3] != 255 || body[q * 4 + 3] != 0
+						|| above[q * 4 + 3] != 0)
+						continue;
+					for (int32 p : {q - 2, q + 2, q - 2 * size, q + 2 * size}) {
+						if (body[p * 4 + 3] != 255)
+							continue;
+						edges++;
+						double lighter = Luma(&rim[q * 4]) - Luma(&body[p * 4]);
+						if (lighter > worst) {
+							worst = lighter;
+							where = q;
+						}
+					}
+				}
+			}
+			EXPECT_GT(edges, 0);
+			EXPECT_LE(worst, -6.0) << "rim lighter by " << worst << " at " << where % size
+				<< "," << where / size << " of " << size;
+		}
+	}
+}
+
+
+// One optical margin for the toolbar: each command drawing fits the
+// 4-unit inset of the canvas, spans it along its longer side and is
+// centred along the other.
+TEST(Artwork, CommandIconsKeepOneMargin)
+{
+	const int32 size = 256;
+	const double unit = size / 64.0, margin = 4, tolerance = 0.3;
+	for (const char* name : kCommandIcons) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		std::vector<uint8> bits = Render(icon, size);
+		int32 left = size, top = size, right = -1, bottom = -1;
+		for (int32 y = 0; y < size; y++) {
+			for (int32 x = 0; x < size; x++) {
+				if (bits[((size_t)y * size + x) * 4 + 3] < 8)
+					continue;
+				left = std::min(left, x);
+				right = std::max(right, x);
+				top = std::min(top, y);
+				bottom = std::max(bottom, y);
+			}
+		}
+		ASSERT_GE(right, left);
+		double l = left / unit, t = top / unit, r = (size - 1 - right) / unit,
+			b = (size - 1 - bottom) / unit;
+		EXPECT_GE(std::min({l, t, r, b}), margin - tolerance)
+			<< l << " " << t << " " << r << " " << b;
+		EXPECT_LE(std::min(l + r, t + b), 2 * margin + 2 * tolerance)
+			<< "does not span the inset";
+		EXPECT_LE(fabs(l - r), 2 * tolerance) << "not centred across";
+		EXPECT_LE(fabs(t - b), 2 * tolerance) << "not centred down";
+	}
+}
+
+
 // #pragma mark - palette
 
 
