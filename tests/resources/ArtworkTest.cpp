@@ -247,8 +247,9 @@ TEST(Artwork, EachIconHasItsComposition)
 
 // Shared traits: one path per shape and a path of its own, no shape
 // transformation, no transformer but the stroke, every shape drawn at every
-// size, and all of it on the 64-unit canvas.
-TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
+// size from 32 pixels up (only details too fine for smaller sizes leave
+// them out), and all of it on the 64-unit canvas.
+TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasFrom32PixelsUp)
 {
 	for (const Composition& entry : kCompositions) {
 		SCOPED_TRACE(entry.name);
@@ -264,7 +265,7 @@ TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
 			EXPECT_TRUE(shape.transformation.IsIdentity());
 			for (const Transformer& t : shape.transformers)
 				EXPECT_EQ(TRANSFORMER_STROKE, t.kind);
-			EXPECT_LE(shape.minVisibilityScale, 0.0f);
+			EXPECT_LE(shape.minVisibilityScale, 0.5f);
 			EXPECT_GE(shape.maxVisibilityScale, 4.0f);
 		}
 		for (const Path& path : icon.paths) {
@@ -669,6 +670,35 @@ TEST(Artwork, PiecesAreBlackAndWhiteLineArt)
 		}
 	}
 	EXPECT_EQ(2u, widths.size()) << "both widths in use";
+}
+
+
+// A black line under half a pixel wide turns a white piece grey and
+// striped: at each size, every line drawn on a white piece is at least
+// that wide, while each piece keeps its outline.
+TEST(Artwork, WhitePiecesDrawNoLineUnderHalfAPixel)
+{
+	for (const char* name : kPieces) {
+		if (name[0] != 'w')
+			continue;
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (int32 size : {16, 24, 32, 64}) {
+			SCOPED_TRACE(size);
+			double scale = size / 64.0;
+			int outlines = 0;
+			for (const Shape& shape : icon.shapes) {
+				if (!IsShapeVisible(shape, scale))
+					continue;
+				for (const Transformer& t : shape.transformers) {
+					EXPECT_GE(t.width * scale, 0.5) << shape.name;
+					outlines++;
+				}
+			}
+			EXPECT_GE(outlines, 1);
+		}
+	}
 }
 
 
