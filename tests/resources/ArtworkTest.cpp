@@ -527,6 +527,40 @@ TEST(Artwork, CommandIconsKeepOneMargin)
 }
 
 
+// The application icon is a black king: its silhouette keeps an edge light
+// enough to stand out from a black ground.
+TEST(Artwork, ApplicationIconHasAnEdgeOnDarkGrounds)
+{
+	std::vector<uint8> data = ReadBytes(std::string(TOLM_ICON_DIR)
+		+ "/Tolm-icon.hvif");
+	Icon icon;
+	ASSERT_EQ(B_OK, ReadFlatIcon(data.data(), data.size(), &icon));
+	for (int32 size : {32, 64, 128}) {
+		SCOPED_TRACE(size);
+		std::vector<uint8> bits = Render(icon, size);
+		auto alpha = [&](int32 x, int32 y) {
+			return bits[((size_t)y * size + x) * 4 + 3];
+		};
+		// the opaque pixels next to the ground
+		double sum = 0;
+		int count = 0;
+		for (int32 y = 1; y < size - 1; y++) {
+			for (int32 x = 1; x < size - 1; x++) {
+				if (alpha(x, y) != 255)
+					continue;
+				if (alpha(x - 1, y) < 128 || alpha(x + 1, y) < 128
+					|| alpha(x, y - 1) < 128 || alpha(x, y + 1) < 128) {
+					sum += Luma(&bits[((size_t)y * size + x) * 4]);
+					count++;
+				}
+			}
+		}
+		ASSERT_GT(count, 0);
+		EXPECT_GE(sum / count, 70.0);
+	}
+}
+
+
 // #pragma mark - palette
 
 
