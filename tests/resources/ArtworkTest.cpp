@@ -246,10 +246,9 @@ TEST(Artwork, EachIconHasItsComposition)
 
 
 // Shared traits: one path per shape and a path of its own, no shape
-// transformation, no transformer but the stroke, every shape drawn at every
-// size from 32 pixels up (only details too fine for smaller sizes leave
-// them out), and all of it on the 64-unit canvas.
-TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasFrom32PixelsUp)
+// transformation, no transformer but the stroke, and all of it on the
+// 64-unit canvas.
+TEST(Artwork, ShapesDrawOnePathEachOnTheCanvas)
 {
 	for (const Composition& entry : kCompositions) {
 		SCOPED_TRACE(entry.name);
@@ -265,8 +264,6 @@ TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasFrom32PixelsUp)
 			EXPECT_TRUE(shape.transformation.IsIdentity());
 			for (const Transformer& t : shape.transformers)
 				EXPECT_EQ(TRANSFORMER_STROKE, t.kind);
-			EXPECT_LE(shape.minVisibilityScale, 0.5f);
-			EXPECT_GE(shape.maxVisibilityScale, 4.0f);
 		}
 		for (const Path& path : icon.paths) {
 			ASSERT_FALSE(path.vertices.empty());
@@ -281,12 +278,31 @@ TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasFrom32PixelsUp)
 }
 
 
-// No shape hides under the others: leaving any one out changes the icon
-// rendered at 64 pixels.
-TEST(Artwork, EveryShapeShows)
+// Every shape is drawn at every size: none carries a visibility range, so
+// each keeps the format's whole range from 0 to 4.
+TEST(Artwork, NoShapeHasAVisibilityRange)
 {
-	const int32 size = 64;
-	auto render = [&](const Icon& icon) {
+	for (const Composition& entry : kCompositions) {
+		SCOPED_TRACE(entry.name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(entry.name, &icon));
+		for (const Shape& shape : icon.shapes) {
+			SCOPED_TRACE(shape.name);
+			EXPECT_EQ(0.0f, shape.minVisibilityScale);
+			EXPECT_EQ(4.0f, shape.maxVisibilityScale);
+		}
+	}
+}
+
+
+// No shape hides under the others or vanishes at small sizes: leaving any
+// one out changes the icon rendered at 64 pixels by 16 levels somewhere, and
+// at 16 pixels, where a highlight covers a pixel or two in part, by 8. The
+// application icon's fine grey edges are held at 64 pixels only: the set's
+// drawings promise every shape at every size, the application icon does not.
+TEST(Artwork, EveryShapeShowsAt64And16Pixels)
+{
+	auto render = [&](const Icon& icon, int32 size) {
 		std::vector<uint8> bits((size_t)size * size * 4, 0);
 		EXPECT_EQ(B_OK, RenderIcon(icon, bits.data(), size, size, size * 4));
 		return bits;
@@ -312,13 +328,19 @@ TEST(Artwork, EveryShapeShows)
 		} else {
 			ASSERT_TRUE(LoadDocument(name, &icon));
 		}
-		std::vector<uint8> whole = render(icon);
-		for (size_t i = 0; i < icon.shapes.size(); i++) {
-			Icon without = icon;
-			without.shapes.erase(without.shapes.begin() + i);
-			EXPECT_GE(difference(whole, render(without)), 16)
-				<< "shape " << i << " \"" << icon.shapes[i].name
-				<< "\" does not show";
+		for (int32 size : {64, 16}) {
+			if (size == 16 && name == "Tolm-icon")
+				continue;
+			SCOPED_TRACE(size);
+			const int least = size == 64 ? 16 : 8;
+			std::vector<uint8> whole = render(icon, size);
+			for (size_t i = 0; i < icon.shapes.size(); i++) {
+				Icon without = icon;
+				without.shapes.erase(without.shapes.begin() + i);
+				EXPECT_GE(difference(whole, render(without, size)), least)
+					<< "shape " << i << " \"" << icon.shapes[i].name
+					<< "\" does not show";
+			}
 		}
 	}
 }
@@ -707,30 +729,45 @@ TEST(Artwork, PiecesAreBlackAndWhiteLineArt)
 }
 
 
-// A black line under half a pixel wide turns a white piece grey and
-// striped: at each size, every line drawn on a white piece is at least
-// that wide, while each piece keeps its outline.
-TEST(Artwork, WhitePiecesDrawNoLineUnderHalfAPixel)
+// A fine line across a white piece that straddles two pixel rows at 16
+// pixels paints both grey, and a few of them stripe the piece. Each fine
+// band (a 64/45 line within 2 units of level) keeps nearly all its ink
+// in one pixel row there.
+TEST(Artwork, WhitePiecesFineBandsLieInOnePixelRowAt16Pixels)
 {
+	const int32 size = 16;
 	for (const char* name : kPieces) {
 		if (name[0] != 'w')
 			continue;
 		SCOPED_TRACE(name);
 		Icon icon;
 		ASSERT_TRUE(LoadDocument(name, &icon));
-		for (int32 size : {16, 24, 32, 64}) {
-			SCOPED_TRACE(size);
-			double scale = size / 64.0;
-			int outlines = 0;
-			for (const Shape& shape : icon.shapes) {
-				if (!IsShapeVisible(shape, scale))
-					continue;
-				for (const Transformer& t : shape.transformers) {
-					EXPECT_GE(t.width * scale, 0.5) << shape.name;
-					outlines++;
+		for (size_t i = 0; i < icon.shapes.size(); i++) {
+			const Shape& shape = icon.shapes[i];
+			if (shape.transformers.size() != 1
+				|| fabs(shape.transformers[0].width - 64.0 / 45) > 1e-5)
+				continue;
+			float top = 64, bottom = 0;
+			for (const Vertex& v : icon.paths[shape.pathIndices[0]].vertices) {
+				for (const Point& p : {v.point, v.in, v.out}) {
+					top = std::min(top, p.y);
+					bottom = std::max(bottom, p.y);
 				}
 			}
-			EXPECT_GE(outlines, 1);
+			if (bottom - top > 2.0f)
+				continue;
+			SCOPED_TRACE(shape.name);
+			std::vector<uint8> bits = Render(Only(icon, i, i + 1), size);
+			double total = 0, most = 0;
+			for (int32 y = 0; y < size; y++) {
+				double row = 0;
+				for (int32 x = 0; x < size; x++)
+					row += bits[((size_t)y * size + x) * 4 + 3];
+				total += row;
+				most = std::max(most, row);
+			}
+			ASSERT_GT(total, 0);
+			EXPECT_GE(most / total, 0.85) << "ink spread over rows";
 		}
 	}
 }
