@@ -2,6 +2,7 @@
 // a stroke shape, their geometry model paths, their paints shared styles.
 
 #include "icon/SvgCompilerPrivate.h"
+#include "icon/SvgText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -138,6 +139,27 @@ Compiler::_AddShape(const pugi::xml_node& node, const Geometry& geometry,
 	if (!id.empty())
 		shape.name = id;
 	shape.styleIndex = styleIndex;
+
+	// data-min-scale, data-max-scale: the shape's visibility range, in
+	// canvas-to-bitmap scales (pixel width / 64), for details that cannot
+	// survive small sizes or that only small sizes need.
+	auto visibility = [&](const char* name, float standard) {
+		pugi::xml_attribute attribute = node.attribute(name);
+		if (!attribute)
+			return standard;
+		Scanner scanner(attribute.value());
+		double scale;
+		if (!scanner.Number(&scale) || (scanner.SkipSpace(), !scanner.AtEnd())
+			|| !(scale >= 0 && scale <= 4)) {
+			_Fail(node, std::string(name) + " \"" + attribute.value()
+				+ "\" is not a scale from 0 to 4");
+		}
+		return (float)scale;
+	};
+	shape.minVisibilityScale = visibility("data-min-scale", 0.0f);
+	shape.maxVisibilityScale = visibility("data-max-scale", 4.0f);
+	if (shape.minVisibilityScale > shape.maxVisibilityScale)
+		_Fail(node, "data-min-scale is above data-max-scale");
 
 	for (const Subpath& subpath : geometry) {
 		auto toModel = [&](const DPoint& p) {

@@ -656,3 +656,48 @@ TEST(SvgCompiler, UnsupportedOrMalformedInputIsAnErrorWithItsLine)
 	EXPECT_NE(error.message.find("<svg>"), std::string::npos);
 	EXPECT_EQ(CompileSvg("", 0, &icon, &error), B_BAD_DATA);
 }
+
+
+// The visibility range of data-min-scale and data-max-scale goes to every
+// shape of its element and survives the document; a range the model cannot
+// hold is an error on its line.
+TEST(SvgCompiler, ScaleAttributesGiveTheShapesAVisibilityRange)
+{
+	Icon icon = Compile(Wrap(
+		"<path d=\"M8 8 L56 8 L56 56 Z\" fill=\"white\" stroke=\"black\""
+		" data-min-scale=\"0.3\"/>\n"
+		"<rect width=\"9\" height=\"9\" data-max-scale=\"0.26\"/>\n"
+		"<rect width=\"9\" height=\"9\"/>"));
+	ASSERT_EQ(icon.shapes.size(), 4u);
+	for (size_t i : {0, 1}) {
+		EXPECT_FLOAT_EQ(icon.shapes[i].minVisibilityScale, 0.3f);
+		EXPECT_FLOAT_EQ(icon.shapes[i].maxVisibilityScale, 4.0f);
+	}
+	EXPECT_FLOAT_EQ(icon.shapes[2].minVisibilityScale, 0.0f);
+	EXPECT_FLOAT_EQ(icon.shapes[2].maxVisibilityScale, 0.26f);
+	EXPECT_FLOAT_EQ(icon.shapes[3].minVisibilityScale, 0.0f);
+	EXPECT_FLOAT_EQ(icon.shapes[3].maxVisibilityScale, 4.0f);
+
+	std::vector<uint8> document;
+	ASSERT_EQ(WriteMessageIcon(icon, &document), B_OK);
+	Icon back;
+	ASSERT_EQ(ReadMessageIcon(document.data(), document.size(), &back), B_OK);
+	EXPECT_FLOAT_EQ(back.shapes[0].minVisibilityScale, 0.3f);
+	EXPECT_FLOAT_EQ(back.shapes[2].maxVisibilityScale, 0.26f);
+
+	const char* const bad[] = {
+		"data-min-scale=\"-0.1\"", "data-max-scale=\"4.5\"",
+		"data-min-scale=\"half\"", "data-min-scale=\"0.5x\"",
+		"data-min-scale=\"0.6\" data-max-scale=\"0.5\"",
+	};
+	for (const char* attributes : bad) {
+		SCOPED_TRACE(attributes);
+		std::string svg = Wrap(std::string("\n<rect width=\"9\" height=\"9\" ")
+			+ attributes + "/>");
+		SvgError error;
+		EXPECT_EQ(CompileSvg(svg.data(), svg.size(), &icon, &error), B_BAD_DATA);
+		EXPECT_EQ(error.line, 3);
+		EXPECT_NE(error.message.find("scale"), std::string::npos)
+			<< error.message;
+	}
+}

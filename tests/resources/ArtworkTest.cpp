@@ -246,9 +246,9 @@ TEST(Artwork, EachIconHasItsComposition)
 
 
 // Shared traits: one path per shape and a path of its own, no shape
-// transformation, no transformer but the stroke, every shape drawn at every
-// size, and all of it on the 64-unit canvas.
-TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
+// transformation, no transformer but the stroke, and all of it on the
+// 64-unit canvas.
+TEST(Artwork, ShapesDrawOnePathEachOnTheCanvas)
 {
 	for (const Composition& entry : kCompositions) {
 		SCOPED_TRACE(entry.name);
@@ -264,8 +264,6 @@ TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
 			EXPECT_TRUE(shape.transformation.IsIdentity());
 			for (const Transformer& t : shape.transformers)
 				EXPECT_EQ(TRANSFORMER_STROKE, t.kind);
-			EXPECT_LE(shape.minVisibilityScale, 0.0f);
-			EXPECT_GE(shape.maxVisibilityScale, 4.0f);
 		}
 		for (const Path& path : icon.paths) {
 			ASSERT_FALSE(path.vertices.empty());
@@ -280,12 +278,31 @@ TEST(Artwork, ShapesDrawOnePathEachOnTheCanvasAtEverySize)
 }
 
 
-// No shape hides under the others: leaving any one out changes the icon
-// rendered at 64 pixels.
-TEST(Artwork, EveryShapeShows)
+// Every shape is drawn at every size: none carries a visibility range, so
+// each keeps the format's whole range from 0 to 4.
+TEST(Artwork, NoShapeHasAVisibilityRange)
 {
-	const int32 size = 64;
-	auto render = [&](const Icon& icon) {
+	for (const Composition& entry : kCompositions) {
+		SCOPED_TRACE(entry.name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(entry.name, &icon));
+		for (const Shape& shape : icon.shapes) {
+			SCOPED_TRACE(shape.name);
+			EXPECT_EQ(0.0f, shape.minVisibilityScale);
+			EXPECT_EQ(4.0f, shape.maxVisibilityScale);
+		}
+	}
+}
+
+
+// No shape hides under the others or vanishes at small sizes: leaving any
+// one out changes the icon rendered at 64 pixels by 16 levels somewhere, and
+// at 16 pixels, where a highlight covers a pixel or two in part, by 8. The
+// application icon's fine grey edges are held at 64 pixels only: the set's
+// drawings promise every shape at every size, the application icon does not.
+TEST(Artwork, EveryShapeShowsAt64And16Pixels)
+{
+	auto render = [&](const Icon& icon, int32 size) {
 		std::vector<uint8> bits((size_t)size * size * 4, 0);
 		EXPECT_EQ(B_OK, RenderIcon(icon, bits.data(), size, size, size * 4));
 		return bits;
@@ -311,13 +328,19 @@ TEST(Artwork, EveryShapeShows)
 		} else {
 			ASSERT_TRUE(LoadDocument(name, &icon));
 		}
-		std::vector<uint8> whole = render(icon);
-		for (size_t i = 0; i < icon.shapes.size(); i++) {
-			Icon without = icon;
-			without.shapes.erase(without.shapes.begin() + i);
-			EXPECT_GE(difference(whole, render(without)), 16)
-				<< "shape " << i << " \"" << icon.shapes[i].name
-				<< "\" does not show";
+		for (int32 size : {64, 16}) {
+			if (size == 16 && name == "Tolm-icon")
+				continue;
+			SCOPED_TRACE(size);
+			const int least = size == 64 ? 16 : 8;
+			std::vector<uint8> whole = render(icon, size);
+			for (size_t i = 0; i < icon.shapes.size(); i++) {
+				Icon without = icon;
+				without.shapes.erase(without.shapes.begin() + i);
+				EXPECT_GE(difference(whole, render(without, size)), least)
+					<< "shape " << i << " \"" << icon.shapes[i].name
+					<< "\" does not show";
+			}
 		}
 	}
 }
@@ -362,6 +385,200 @@ TEST(Artwork, ApplicationIconIsAFlatIconInFiveGreys)
 	for (const Shape& shape : icon.shapes) {
 		EXPECT_TRUE(shape.transformers.empty());
 		EXPECT_EQ(1u, shape.pathIndices.size());
+	}
+}
+
+
+// #pragma mark - light and edges of the command icons
+
+
+std::vector<uint8>
+Render(const Icon& icon, int32 size)
+{
+	std::vector<uint8> bits((size_t)size * size * 4, 0);
+	EXPECT_EQ(B_OK, RenderIcon(icon, bits.data(), size, size, size * 4));
+	return bits;
+}
+
+
+// The icon with only the shapes [first, last).
+Icon
+Only(const Icon& icon, size_t first, size_t last)
+{
+	Icon part = icon;
+	part.shapes.assign(icon.shapes.begin() + first, icon.shapes.begin() + last);
+	return part;
+}
+
+
+// Luminance (0 to 255) of a B, G, R, A pixel.
+double
+Luma(const uint8* pixel)
+{
+	return 0.114 * pixel[0] + 0.587 * pixel[1] + 0.299 * pixel[2];
+}
+
+
+bool
+IsLight(const std::string& name)
+{
+	for (const char* word : {"highlight", "gloss", "glint", "shine"}) {
+		if (name.find(word) != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
+
+// A highlight, gloss or glint brightens what it lies on wherever it
+// covers it; a darker one reads as a groove.
+TEST(Artwork, HighlightsAreLighterThanWhatTheyLieOn)
+{
+	const int32 size = 128;
+	for (const char* name : kCommandIcons) {
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (size_t i = 1; i < icon.shapes.size(); i++) {
+			if (!IsLight(icon.shapes[i].name))
+				continue;
+			SCOPED_TRACE(std::string(name) + " " + icon.shapes[i].name);
+			std::vector<uint8> under = Render(Only(icon, 0, i), size);
+			std::vector<uint8> over = Render(Only(icon, 0, i + 1), size);
+			double worst = 0;
+			int32 where = 0;
+			for (int32 p = 0; p < size * size; p++) {
+				double darker = Luma(&under[p * 4]) - Luma(&over[p * 4]);
+				if (under[p * 4 + 3] == 255 && darker > worst) {
+					worst = darker;
+					where = p;
+				}
+			}
+			EXPECT_LE(worst, 2.0) << "darker by " << worst << " (" << Luma(&under[where * 4]) << " to " << Luma(&over[where * 4]) << ") at " << where % size << ","
+				<< where / size << " of " << size;
+		}
+	}
+}
+
+
+// Where a rim shows around its body, and nothing lies on it, it is darker
+// than the body just inside, so that the edge holds on light grounds.
+TEST(Artwork, RimsAreDarkerThanTheirBodies)
+{
+	const int32 size = 128;
+	for (const char* name : kCommandIcons) {
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (size_t r = 0; r < icon.shapes.size(); r++) {
+			const std::string& rimName = icon.shapes[r].name;
+			size_t at = rimName.rfind("rim");
+			if (at == std::string::npos || at + 3 != rimName.size())
+				continue;
+			std::string bodyName = rimName.substr(0, at) + "body";
+			size_t b = r + 1;
+			while (b < icon.shapes.size() && icon.shapes[b].name != bodyName)
+				b++;
+			if (b == icon.shapes.size())
+				continue;
+			SCOPED_TRACE(std::string(name) + " " + rimName);
+			std::vector<uint8> rim = Render(Only(icon, r, r + 1), size);
+			std::vector<uint8> body = Render(Only(icon, b, b + 1), size);
+			std::vector<uint8> above = Render(Only(icon, b + 1,
+				icon.shapes.size()), size);
+			double worst = -255;
+			int32 where = 0, edges = 0;
+			// q on the rim, p two pixels on, past the body's soft edge
+			for (int32 y = 2; y < size - 2; y++) {
+				for (int32 x = 2; x < size - 2; x++) {
+					int32 q = y * size + x;
+					if (rim[q * 4 + 3] != 255 || body[q * 4 + 3] != 0
+						|| above[q * 4 + 3] != 0)
+						continue;
+					for (int32 p : {q - 2, q + 2, q - 2 * size, q + 2 * size}) {
+						if (body[p * 4 + 3] != 255)
+							continue;
+						edges++;
+						double lighter = Luma(&rim[q * 4]) - Luma(&body[p * 4]);
+						if (lighter > worst) {
+							worst = lighter;
+							where = q;
+						}
+					}
+				}
+			}
+			EXPECT_GT(edges, 0);
+			EXPECT_LE(worst, -6.0) << "rim lighter by " << worst << " at " << where % size
+				<< "," << where / size << " of " << size;
+		}
+	}
+}
+
+
+// One optical margin for the toolbar: each command drawing fits the
+// 4-unit inset of the canvas, spans it along its longer side and is
+// centred along the other.
+TEST(Artwork, CommandIconsKeepOneMargin)
+{
+	const int32 size = 256;
+	const double unit = size / 64.0, margin = 4, tolerance = 0.3;
+	for (const char* name : kCommandIcons) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		std::vector<uint8> bits = Render(icon, size);
+		int32 left = size, top = size, right = -1, bottom = -1;
+		for (int32 y = 0; y < size; y++) {
+			for (int32 x = 0; x < size; x++) {
+				if (bits[((size_t)y * size + x) * 4 + 3] < 8)
+					continue;
+				left = std::min(left, x);
+				right = std::max(right, x);
+				top = std::min(top, y);
+				bottom = std::max(bottom, y);
+			}
+		}
+		ASSERT_GE(right, left);
+		double l = left / unit, t = top / unit, r = (size - 1 - right) / unit,
+			b = (size - 1 - bottom) / unit;
+		EXPECT_GE(std::min({l, t, r, b}), margin - tolerance)
+			<< l << " " << t << " " << r << " " << b;
+		EXPECT_LE(std::min(l + r, t + b), 2 * margin + 2 * tolerance)
+			<< "does not span the inset";
+		EXPECT_LE(fabs(l - r), 2 * tolerance) << "not centred across";
+		EXPECT_LE(fabs(t - b), 2 * tolerance) << "not centred down";
+	}
+}
+
+
+// The application icon is a black king: its silhouette keeps an edge light
+// enough to stand out from a black ground.
+TEST(Artwork, ApplicationIconHasAnEdgeOnDarkGrounds)
+{
+	std::vector<uint8> data = ReadBytes(std::string(TOLM_ICON_DIR)
+		+ "/Tolm-icon.hvif");
+	Icon icon;
+	ASSERT_EQ(B_OK, ReadFlatIcon(data.data(), data.size(), &icon));
+	for (int32 size : {32, 64, 128}) {
+		SCOPED_TRACE(size);
+		std::vector<uint8> bits = Render(icon, size);
+		auto alpha = [&](int32 x, int32 y) {
+			return bits[((size_t)y * size + x) * 4 + 3];
+		};
+		// the opaque pixels next to the ground
+		double sum = 0;
+		int count = 0;
+		for (int32 y = 1; y < size - 1; y++) {
+			for (int32 x = 1; x < size - 1; x++) {
+				if (alpha(x, y) != 255)
+					continue;
+				if (alpha(x - 1, y) < 128 || alpha(x + 1, y) < 128
+					|| alpha(x, y - 1) < 128 || alpha(x, y + 1) < 128) {
+					sum += Luma(&bits[((size_t)y * size + x) * 4]);
+					count++;
+				}
+			}
+		}
+		ASSERT_GT(count, 0);
+		EXPECT_GE(sum / count, 70.0);
 	}
 }
 
@@ -509,6 +726,50 @@ TEST(Artwork, PiecesAreBlackAndWhiteLineArt)
 		}
 	}
 	EXPECT_EQ(2u, widths.size()) << "both widths in use";
+}
+
+
+// A fine line across a white piece that straddles two pixel rows at 16
+// pixels paints both grey, and a few of them stripe the piece. Each fine
+// band (a 64/45 line within 2 units of level) keeps nearly all its ink
+// in one pixel row there.
+TEST(Artwork, WhitePiecesFineBandsLieInOnePixelRowAt16Pixels)
+{
+	const int32 size = 16;
+	for (const char* name : kPieces) {
+		if (name[0] != 'w')
+			continue;
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (size_t i = 0; i < icon.shapes.size(); i++) {
+			const Shape& shape = icon.shapes[i];
+			if (shape.transformers.size() != 1
+				|| fabs(shape.transformers[0].width - 64.0 / 45) > 1e-5)
+				continue;
+			float top = 64, bottom = 0;
+			for (const Vertex& v : icon.paths[shape.pathIndices[0]].vertices) {
+				for (const Point& p : {v.point, v.in, v.out}) {
+					top = std::min(top, p.y);
+					bottom = std::max(bottom, p.y);
+				}
+			}
+			if (bottom - top > 2.0f)
+				continue;
+			SCOPED_TRACE(shape.name);
+			std::vector<uint8> bits = Render(Only(icon, i, i + 1), size);
+			double total = 0, most = 0;
+			for (int32 y = 0; y < size; y++) {
+				double row = 0;
+				for (int32 x = 0; x < size; x++)
+					row += bits[((size_t)y * size + x) * 4 + 3];
+				total += row;
+				most = std::max(most, row);
+			}
+			ASSERT_GT(total, 0);
+			EXPECT_GE(most / total, 0.85) << "ink spread over rows";
+		}
+	}
 }
 
 

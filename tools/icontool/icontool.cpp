@@ -38,7 +38,9 @@ const char* const kUsage =
 	"         k subpaths (k moveto commands) gives k paths, every other\n"
 	"         element one. Equal colours and gradients share one style.\n"
 	"         Transforms are baked into the coordinates. Whatever the icon\n"
-	"         model cannot express exactly is an error.\n"
+	"         model cannot express exactly is an error. The attributes\n"
+	"         data-min-scale and data-max-scale (0 to 4; pixel size / 64)\n"
+	"         give an element's shapes the range of scales they show at.\n"
 	"render   draws the icon into an N by N PNG.\n"
 	"info     prints the composition as \"key: value\" lines.\n"
 	"svg      writes an SVG to look at in a browser. What SVG cannot show\n"
@@ -408,6 +410,10 @@ Info(const Arguments& arguments)
 				|| transformer.kind == icon::TRANSFORMER_CONTOUR) {
 				printf(" %.4g", transformer.width);
 			}
+		}
+		if (shape.minVisibilityScale > 0 || shape.maxVisibilityScale < 4) {
+			printf(", scales %.3g to %.3g", shape.minVisibilityScale,
+				shape.maxVisibilityScale);
 		}
 		printf(" \"%s\"\n", shape.name.c_str());
 	}
