@@ -1,9 +1,13 @@
 # BMessage: fields, the native byte layout, the older formats, damaged input.
-add_executable(message_test
-	${CMAKE_CURRENT_LIST_DIR}/MessageTest.cpp
-	${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
-	${CMAKE_CURRENT_LIST_DIR}/MessageDamageTest.cpp
-)
+# The format and damage tests read the platform's documents.
+add_executable(message_test ${CMAKE_CURRENT_LIST_DIR}/MessageTest.cpp)
+if(TOLM_HAVE_FIXTURES)
+	target_sources(message_test PRIVATE
+		${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
+		${CMAKE_CURRENT_LIST_DIR}/MessageDamageTest.cpp)
+else()
+	tolm_leave_out_without_fixtures(MessageFormat MessageDamage)
+endif()
 target_link_libraries(message_test PRIVATE be_support GTest::gtest_main)
 target_compile_definitions(message_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")

@@ -26,15 +26,19 @@ if(m32_result EQUAL 0)
 endif()
 add_custom_target(resources_probes DEPENDS ${probes})
 
-add_executable(resources_test resources_test.cpp)
-target_link_libraries(resources_test PRIVATE be_storage GTest::gtest_main)
-target_compile_definitions(resources_test PRIVATE
-	TOLM_FIXTURES="${TOLM_FIXTURES}"
-	PROBE64="${probe64}"
-	PROBE32="${probe32}")
-add_dependencies(resources_test resources_probes)
-tolm_warnings(resources_test)
-gtest_discover_tests(resources_test)
+if(TOLM_HAVE_FIXTURES)
+	add_executable(resources_test resources_test.cpp)
+	target_link_libraries(resources_test PRIVATE be_storage GTest::gtest_main)
+	target_compile_definitions(resources_test PRIVATE
+		TOLM_FIXTURES="${TOLM_FIXTURES}"
+		PROBE64="${probe64}"
+		PROBE32="${probe32}")
+	add_dependencies(resources_test resources_probes)
+	tolm_warnings(resources_test)
+	gtest_discover_tests(resources_test)
+else()
+	tolm_leave_out_without_fixtures(resources_test)
+endif()
 
 # The reader is compiled into the target itself, so that the fuzzer sees its
 # coverage (libraries are built without it).
