@@ -6,7 +6,8 @@ if(TOLM_HAVE_FIXTURES)
 		${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
 		${CMAKE_CURRENT_LIST_DIR}/MessageDamageTest.cpp)
 else()
-	tolm_leave_out_without_fixtures(MessageFormat MessageDamage)
+	tolm_leave_out_without_fixtures(message_test:MessageFormat.*
+		message_test:MessageDamage.*)
 endif()
 target_link_libraries(message_test PRIVATE be_support GTest::gtest_main)
 target_compile_definitions(message_test PRIVATE
