@@ -16,6 +16,7 @@ else()
 endif()
 
 set_property(GLOBAL PROPERTY TOLM_LEFT_OUT_REASONS "")
+set(tolm_shared_hint "-DTOLM_SHARED=DIR names the shared folder")
 
 # tolm_leave_out(<why> <group>...): records groups not built, by reason.
 function(tolm_leave_out why)
@@ -30,12 +31,28 @@ endfunction()
 
 # tolm_leave_out_without_fixtures(<group>...)
 function(tolm_leave_out_without_fixtures)
-	tolm_leave_out("no ${TOLM_FIXTURES} (set TOLM_SHARED)" ${ARGN})
+	tolm_leave_out("they read ${TOLM_FIXTURES}, which is missing: ${tolm_shared_hint}"
+		${ARGN})
+endfunction()
+
+# tolm_fixture_filter(<var> <target> <gtest pattern>...): sets <var> to the
+# TEST_FILTER arguments for gtest_discover_tests that leave out the tests
+# reading the platform's files where they are missing (empty otherwise), so
+# the rest of the executable still runs.
+function(tolm_fixture_filter var target)
+	set(filter)
+	if(NOT TOLM_HAVE_FIXTURES)
+		list(JOIN ARGN ":" patterns)
+		set(filter TEST_FILTER "-${patterns}")
+		tolm_leave_out_without_fixtures("${target} (in part)")
+	endif()
+	set(${var} ${filter} PARENT_SCOPE)
 endfunction()
 
 # tolm_leave_out_without_sdk(<group>...)
 function(tolm_leave_out_without_sdk)
-	tolm_leave_out("no ${TOLM_PLATFORM_SDK} (set TOLM_SHARED)" ${ARGN})
+	tolm_leave_out("they need ${TOLM_PLATFORM_SDK}, which is missing: ${tolm_shared_hint}"
+		${ARGN})
 endfunction()
 
 # Prints the one line, on stderr so that a quiet configure still shows it.

@@ -1,18 +1,24 @@
 # The icon document and flat formats: fixtures, hand-made streams, fuzzing.
-add_executable(icon_formats_test ${CMAKE_CURRENT_LIST_DIR}/FlatStopsTest.cpp)
-if(TOLM_HAVE_FIXTURES)
-	target_sources(icon_formats_test PRIVATE
-		${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
-		${CMAKE_CURRENT_LIST_DIR}/FlatFormatTest.cpp)
-else()
-	tolm_leave_out_without_fixtures(icon_formats_test:MessageFormat.*
-		icon_formats_test:FlatFormat.*)
-endif()
+add_executable(icon_formats_test
+	${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/FlatFormatTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/FlatStopsTest.cpp
+)
 target_link_libraries(icon_formats_test PRIVATE icon GTest::gtest_main)
 target_compile_definitions(icon_formats_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(icon_formats_test)
-gtest_discover_tests(icon_formats_test)
+tolm_fixture_filter(filter icon_formats_test
+	Fixtures/*
+	MessageFormat.FixtureDetails
+	MessageFormat.UnsortedStopsAreSortedButRewrittenAsStored
+	MessageFormat.DamagedDocumentsFail
+	MessageFormat.EveryTruncationFails
+	FlatFormat.ExportOfEveryDocumentReadsBackTheSame
+	FlatFormat.EarlyStrokeBodiesAreRecognised
+	FlatFormat.PathsWithoutPointsAndUnsortedStops
+	FlatFormat.EveryTruncationFails)
+gtest_discover_tests(icon_formats_test ${filter})
 
 # Seeds: the platform's documents for one reader, its flat icons for the
 # other.

@@ -1,28 +1,28 @@
 # The SVG compiler and writer: composition, geometry, gradients, errors, and
 # renderings of compiled drawings checked against librsvg's.
-add_executable(svg_test ${CMAKE_CURRENT_LIST_DIR}/SvgCompilerTest.cpp)
-# The writer is tried on the platform's icons.
-if(TOLM_HAVE_FIXTURES)
-	target_sources(svg_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SvgWriterTest.cpp)
-else()
-	tolm_leave_out_without_fixtures(svg_test:SvgWriter.*)
-endif()
+add_executable(svg_test
+	${CMAKE_CURRENT_LIST_DIR}/SvgCompilerTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/SvgWriterTest.cpp
+)
 target_link_libraries(svg_test PRIVATE icon PkgConfig::PUGIXML GTest::gtest_main)
 target_compile_definitions(svg_test PRIVATE TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(svg_test)
-gtest_discover_tests(svg_test TEST_PREFIX "svg.")
+tolm_fixture_filter(filter svg_test
+	SvgWriter.EveryFixtureGivesWellFormedSvg
+	SvgWriter.NamesWhatSvgCannotSay)
+gtest_discover_tests(svg_test ${filter} TEST_PREFIX "svg.")
 
 # librsvg is the independent renderer to compare with
-if(RSVG_FOUND AND NOT TOLM_HAVE_FIXTURES)
-	tolm_leave_out_without_fixtures(svg_render_test)
-elseif(RSVG_FOUND)
+if(RSVG_FOUND)
 	add_executable(svg_render_test ${CMAKE_CURRENT_LIST_DIR}/SvgRenderTest.cpp)
 	target_link_libraries(svg_render_test PRIVATE icon PkgConfig::RSVG
 		GTest::gtest_main)
 	target_compile_definitions(svg_render_test PRIVATE
 		TOLM_FIXTURES="${TOLM_FIXTURES}")
 	tolm_warnings(svg_render_test)
-	gtest_discover_tests(svg_render_test TEST_PREFIX "svg.")
+	tolm_fixture_filter(filter svg_render_test
+		SvgRender.WrittenSvgOfAFixtureMatchesTheEngine)
+	gtest_discover_tests(svg_render_test ${filter} TEST_PREFIX "svg.")
 else()
 	tolm_leave_out("no librsvg-2.0" svg_render_test)
 endif()

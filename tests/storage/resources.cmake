@@ -26,19 +26,21 @@ if(m32_result EQUAL 0)
 endif()
 add_custom_target(resources_probes DEPENDS ${probes})
 
-if(TOLM_HAVE_FIXTURES)
-	add_executable(resources_test resources_test.cpp)
-	target_link_libraries(resources_test PRIVATE be_storage GTest::gtest_main)
-	target_compile_definitions(resources_test PRIVATE
-		TOLM_FIXTURES="${TOLM_FIXTURES}"
-		PROBE64="${probe64}"
-		PROBE32="${probe32}")
-	add_dependencies(resources_test resources_probes)
-	tolm_warnings(resources_test)
-	gtest_discover_tests(resources_test)
-else()
-	tolm_leave_out_without_fixtures(resources_test)
-endif()
+add_executable(resources_test resources_test.cpp)
+target_link_libraries(resources_test PRIVATE be_storage GTest::gtest_main)
+target_compile_definitions(resources_test PRIVATE
+	TOLM_FIXTURES="${TOLM_FIXTURES}"
+	PROBE64="${probe64}"
+	PROBE32="${probe32}")
+add_dependencies(resources_test resources_probes)
+tolm_warnings(resources_test)
+# The damaged cases are cut from the platform's files.
+tolm_fixture_filter(filter resources_test
+	ResourceWriting.*
+	ResourceOpening.TellsTheKindsOfFileApart
+	Platform/ResourceFixtures.*
+	Cases/DamagedResources.*)
+gtest_discover_tests(resources_test ${filter})
 
 # The reader is compiled into the target itself, so that the fuzzer sees its
 # coverage (libraries are built without it).

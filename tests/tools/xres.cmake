@@ -1,13 +1,15 @@
 # xres: listing, merging, filters, added resources, executables as output.
-if(TOLM_HAVE_FIXTURES)
-	add_executable(xres_test xres_test.cpp)
-	target_link_libraries(xres_test PRIVATE be_storage GTest::gtest_main)
-	target_compile_definitions(xres_test PRIVATE
-		XRES="$<TARGET_FILE:xres>"
-		TOLM_FIXTURES="${TOLM_FIXTURES}")
-	add_dependencies(xres_test xres)
-	tolm_warnings(xres_test)
-	gtest_discover_tests(xres_test)
-else()
-	tolm_leave_out_without_fixtures(xres_test)
-endif()
+add_executable(xres_test xres_test.cpp)
+target_link_libraries(xres_test PRIVATE be_storage GTest::gtest_main)
+target_compile_definitions(xres_test PRIVATE
+	XRES="$<TARGET_FILE:xres>"
+	TOLM_FIXTURES="${TOLM_FIXTURES}")
+add_dependencies(xres_test xres)
+tolm_warnings(xres_test)
+tolm_fixture_filter(filter xres_test
+	Xres.ListsInItsOwnLayout
+	Xres.RebuildsThePlatformsELFFile
+	Xres.OutputsAndTheirKinds
+	Xres.ListNeedsAFile
+	Cases/XresFails.WritesNothing/InputNotAResourceFile)
+gtest_discover_tests(xres_test ${filter})
