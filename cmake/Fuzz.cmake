@@ -19,12 +19,20 @@ function(tolm_fuzz_target name)
 	target_link_libraries(${name} PRIVATE ${F_LINK})
 	tolm_warnings(${name})
 	set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+	# Seed folders from the shared folder may be missing on a bare clone;
+	# the fuzzer then starts from the others or from nothing.
+	set(seeds)
+	foreach(dir ${F_SEEDS})
+		if(IS_DIRECTORY ${dir})
+			list(APPEND seeds ${dir})
+		endif()
+	endforeach()
 	add_test(NAME fuzz.${name}
 		COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
 			$<TARGET_FILE:${name}> -runs=${TOLM_FUZZ_RUNS} -max_len=65536
 			-rss_limit_mb=2048 -timeout=10
 			-artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}-
-			${corpus} ${F_SEEDS})
+			${corpus} ${seeds})
 	set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
 	file(MAKE_DIRECTORY ${corpus} ${CMAKE_BINARY_DIR}/fuzz-artifacts)
 endfunction()

@@ -278,7 +278,11 @@ FlatReader::_ReadGradient(Gradient* gradient)
 		ColorStop stop;
 		if (!_Byte(&offset) || !_Color(grey, alpha, &stop.color))
 			return false;
-		stop.offset = offset / 255.0f;
+		// Stored through a volatile so that the quotient is rounded to a
+		// float before InsertStop compares it: x87 would keep it at
+		// extended precision, and a stop would go before an equal one.
+		volatile float rounded = offset / 255.0f;
+		stop.offset = rounded;
 		InsertStop(&gradient->stops, stop);
 	}
 	return true;

@@ -16,7 +16,7 @@ if(TARGET icontool)
 		set(source ${CMAKE_CURRENT_SOURCE_DIR}/icons/${name}.svg)
 		set(output ${TOLM_ICON_DIR}/${name}.iom)
 		add_custom_command(OUTPUT ${output}
-			COMMAND icontool compile ${source} -o ${output}
+			COMMAND $<TARGET_FILE:icontool> compile ${source} -o ${output}
 			DEPENDS icontool ${source}
 			COMMENT "Compiling icon ${name}")
 		list(APPEND TOLM_ICON_OUTPUTS ${output})
@@ -25,7 +25,7 @@ if(TARGET icontool)
 	set(source ${CMAKE_CURRENT_SOURCE_DIR}/Tolm-icon.svg)
 	set(output ${TOLM_ICON_DIR}/Tolm-icon.hvif)
 	add_custom_command(OUTPUT ${output}
-		COMMAND icontool compile --flat ${source} -o ${output}
+		COMMAND $<TARGET_FILE:icontool> compile --flat ${source} -o ${output}
 		DEPENDS icontool ${source}
 		COMMENT "Compiling the application icon")
 	list(APPEND TOLM_ICON_OUTPUTS ${output})

@@ -85,10 +85,16 @@ ImageButton::_RescaleBitmap(const BBitmap* bitmap, int32 width, int32 height)
 	BBitmap* result = new BBitmap(BRect(0, 0, width, height),
 		bitmap->ColorSpace(), false, false);
 
-	float horizontalScale = (bounds.right - bounds.left + 1)
+	// The scales are floats on every FPU: the volatile stores round the
+	// quotients, which x87 would otherwise keep at extended precision
+	// (14 to 20 columns would then take source column 7 for column 10).
+	// The products below are exact in double.
+	volatile float horizontalQuotient = (bounds.right - bounds.left + 1)
 		/ (float)(width + 1);
-	float verticalScale = (bounds.bottom - bounds.top + 1)
+	volatile float verticalQuotient = (bounds.bottom - bounds.top + 1)
 		/ (float)(height + 1);
+	double horizontalScale = horizontalQuotient;
+	double verticalScale = verticalQuotient;
 
 	int32 sourceColumns = (int32)ceil(bounds.right - bounds.left) + 1;
 	int32 sourceRows = (int32)ceil(bounds.bottom - bounds.top) + 1;
@@ -114,12 +120,12 @@ ImageButton::_RescaleBitmap(const BBitmap* bitmap, int32 width, int32 height)
 	int32 lastColumn = min_c(width, destinationStride / pixelSize - 1);
 
 	for (int32 y = 0; y <= height; y++) {
-		int32 sourceRow = (int32)(y * (double)verticalScale);
+		int32 sourceRow = (int32)(y * verticalScale);
 		if (sourceRow >= sourceRows)
 			sourceRow = sourceRows - 1;
 		const uint8* sourceLine = source + (size_t)sourceRow * sourceStride;
 		for (int32 x = 0; x <= lastColumn; x++) {
-			int32 sourceColumn = (int32)(x * (double)horizontalScale);
+			int32 sourceColumn = (int32)(x * horizontalScale);
 			if (sourceColumn >= sourceColumns)
 				sourceColumn = sourceColumns - 1;
 			memcpy(destination + (size_t)x * pixelSize,

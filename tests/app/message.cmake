@@ -8,7 +8,12 @@ target_link_libraries(message_test PRIVATE be_support GTest::gtest_main)
 target_compile_definitions(message_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(message_test)
-gtest_discover_tests(message_test TEST_PREFIX "message.")
+tolm_fixture_filter(filter message_test
+	MessageFormat.PlatformDocumentsReadToTheirEnd
+	MessageFormat.OlderFormatsReadTheRightContents
+	MessageDamage.BasesAreSound
+	MessageDamage.EveryFaultGivesACleanError)
+gtest_discover_tests(message_test ${filter} TEST_PREFIX "message.")
 
 # The reader is compiled into the target, not linked from be_support, so
 # that libFuzzer sees its coverage.

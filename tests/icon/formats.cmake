@@ -2,12 +2,23 @@
 add_executable(icon_formats_test
 	${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
 	${CMAKE_CURRENT_LIST_DIR}/FlatFormatTest.cpp
+	${CMAKE_CURRENT_LIST_DIR}/FlatStopsTest.cpp
 )
 target_link_libraries(icon_formats_test PRIVATE icon GTest::gtest_main)
 target_compile_definitions(icon_formats_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(icon_formats_test)
-gtest_discover_tests(icon_formats_test)
+tolm_fixture_filter(filter icon_formats_test
+	Fixtures/*
+	MessageFormat.FixtureDetails
+	MessageFormat.UnsortedStopsAreSortedButRewrittenAsStored
+	MessageFormat.DamagedDocumentsFail
+	MessageFormat.EveryTruncationFails
+	FlatFormat.ExportOfEveryDocumentReadsBackTheSame
+	FlatFormat.EarlyStrokeBodiesAreRecognised
+	FlatFormat.PathsWithoutPointsAndUnsortedStops
+	FlatFormat.EveryTruncationFails)
+gtest_discover_tests(icon_formats_test ${filter})
 
 # Seeds: the platform's documents for one reader, its flat icons for the
 # other.

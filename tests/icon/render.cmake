@@ -13,15 +13,21 @@ if(TARGET PkgConfig::RSVG)
 		GTest::gtest_main)
 	tolm_warnings(icon_render_svg_test)
 	gtest_discover_tests(icon_render_svg_test)
+else()
+	tolm_leave_out("no librsvg-2.0" icon_render_svg_test)
 endif()
 
-add_executable(icon_fixture_render_test FixtureRenderTest.cpp)
-target_link_libraries(icon_fixture_render_test PRIVATE be_graphics icon
-	GTest::gtest_main)
-target_compile_definitions(icon_fixture_render_test PRIVATE
-	TOLM_FIXTURES="${TOLM_FIXTURES}")
-tolm_warnings(icon_fixture_render_test)
-gtest_discover_tests(icon_fixture_render_test)
+if(TOLM_HAVE_FIXTURES)
+	add_executable(icon_fixture_render_test FixtureRenderTest.cpp)
+	target_link_libraries(icon_fixture_render_test PRIVATE be_graphics icon
+		GTest::gtest_main)
+	target_compile_definitions(icon_fixture_render_test PRIVATE
+		TOLM_FIXTURES="${TOLM_FIXTURES}")
+	tolm_warnings(icon_fixture_render_test)
+	gtest_discover_tests(icon_fixture_render_test)
+else()
+	tolm_leave_out_without_fixtures(icon_fixture_render_test)
+endif()
 
 tolm_fuzz_target(icon_render_fuzz RenderFuzz.cpp LINK be_graphics icon
 	SEEDS ${TOLM_FIXTURES})

@@ -7,7 +7,10 @@ add_executable(svg_test
 target_link_libraries(svg_test PRIVATE icon PkgConfig::PUGIXML GTest::gtest_main)
 target_compile_definitions(svg_test PRIVATE TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(svg_test)
-gtest_discover_tests(svg_test TEST_PREFIX "svg.")
+tolm_fixture_filter(filter svg_test
+	SvgWriter.EveryFixtureGivesWellFormedSvg
+	SvgWriter.NamesWhatSvgCannotSay)
+gtest_discover_tests(svg_test ${filter} TEST_PREFIX "svg.")
 
 # librsvg is the independent renderer to compare with
 if(RSVG_FOUND)
@@ -17,7 +20,11 @@ if(RSVG_FOUND)
 	target_compile_definitions(svg_render_test PRIVATE
 		TOLM_FIXTURES="${TOLM_FIXTURES}")
 	tolm_warnings(svg_render_test)
-	gtest_discover_tests(svg_render_test TEST_PREFIX "svg.")
+	tolm_fixture_filter(filter svg_render_test
+		SvgRender.WrittenSvgOfAFixtureMatchesTheEngine)
+	gtest_discover_tests(svg_render_test ${filter} TEST_PREFIX "svg.")
+else()
+	tolm_leave_out("no librsvg-2.0" svg_render_test)
 endif()
 
 # The compiler's source is built into the target so that libFuzzer sees its

@@ -1,22 +1,12 @@
 # Real windows on a private Xvfb: the SDL backend on its own, and the Tolm
 # executable as a user sees it. Each test starts its own server through
 # -displayfd, so they run side by side.
-find_package(X11 REQUIRED)
+# The harness and wmclose come from harness.cmake.
 
 # SDL's D-Bus connection lives as long as the process; the leak checker
 # is told so, for the tests and the programs they start.
 set(window_test_environment
 	"LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/system-leaks.supp:print_suppressions=0")
-
-add_library(xharness STATIC XHarness.cpp)
-target_include_directories(xharness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(xharness PUBLIC X11::X11)
-tolm_warnings(xharness)
-
-# Sends WM_DELETE_WINDOW, as a window manager does for a user's close.
-add_executable(wmclose wmclose.cpp)
-target_link_libraries(wmclose PRIVATE xharness)
-tolm_warnings(wmclose)
 
 add_executable(sdl_backend_test
 	SdlBackendTest.cpp
@@ -38,10 +28,10 @@ gtest_discover_tests(sdl_backend_test
 if(TARGET Tolm AND TARGET icontool AND TARGET xres)
 	set(square_tolm ${CMAKE_CURRENT_BINARY_DIR}/tolm-square)
 	add_custom_command(OUTPUT ${square_tolm}
-		COMMAND icontool compile ${CMAKE_CURRENT_SOURCE_DIR}/square.svg
+		COMMAND $<TARGET_FILE:icontool> compile ${CMAKE_CURRENT_SOURCE_DIR}/square.svg
 			-o square.iom
 		COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Tolm> tolm-square.tmp
-		COMMAND xres -o tolm-square.tmp -a HVIF:2:next square.iom
+		COMMAND $<TARGET_FILE:xres> -o tolm-square.tmp -a HVIF:2:next square.iom
 		COMMAND ${CMAKE_COMMAND} -E rename tolm-square.tmp ${square_tolm}
 		DEPENDS Tolm icontool xres ${CMAKE_CURRENT_SOURCE_DIR}/square.svg
 		WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

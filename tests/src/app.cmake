@@ -1,18 +1,28 @@
 # The application's units. The test executables carry what the program's
 # resources would: a drawing under 'HVIF' "next" (a platform icon document),
 # a damaged 'HVIF' "damaged" and the application icon's name under 'VICN'.
-set(TOLM_TEST_ICONS
-	-a HVIF:1:next ${TOLM_FIXTURES}/Action_GoBack.iom
-	-a HVIF:2:damaged -s "IMSG not a message"
-	-a VICN:101:BEOS:ICON
+# Without the platform's files the program's own compiled artwork stands in.
+if(TOLM_HAVE_FIXTURES)
+	set(test_document ${TOLM_FIXTURES}/Action_GoBack.iom)
+	set(test_flat_icon
 		${TOLM_FIXTURES}/src_apps_haikudepot_HaikuDepot-rdef_4445.hvif)
+	set(test_icon_target "")
+else()
+	set(test_document ${TOLM_ICON_DIR}/next.iom)
+	set(test_flat_icon ${TOLM_ICON_DIR}/Tolm-icon.hvif)
+	set(test_icon_target tolm_icons)
+endif()
+set(TOLM_TEST_ICONS
+	-a HVIF:1:next ${test_document}
+	-a HVIF:2:damaged -s "IMSG not a message"
+	-a VICN:101:BEOS:ICON ${test_flat_icon})
 
 function(tolm_attach_test_icons target)
 	add_custom_command(TARGET ${target} POST_BUILD
 		COMMAND $<TARGET_FILE:xres> -o $<TARGET_FILE:${target}>
 			${TOLM_TEST_ICONS}
 		COMMENT "Attaching test icons to ${target}")
-	add_dependencies(${target} xres)
+	add_dependencies(${target} xres ${test_icon_target})
 endfunction()
 
 add_executable(tolm_src_test

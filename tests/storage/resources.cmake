@@ -34,7 +34,13 @@ target_compile_definitions(resources_test PRIVATE
 	PROBE32="${probe32}")
 add_dependencies(resources_test resources_probes)
 tolm_warnings(resources_test)
-gtest_discover_tests(resources_test)
+# The damaged cases are cut from the platform's files.
+tolm_fixture_filter(filter resources_test
+	ResourceWriting.*
+	ResourceOpening.TellsTheKindsOfFileApart
+	Platform/ResourceFixtures.*
+	Cases/DamagedResources.*)
+gtest_discover_tests(resources_test ${filter})
 
 # The reader is compiled into the target itself, so that the fuzzer sees its
 # coverage (libraries are built without it).

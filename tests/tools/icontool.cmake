@@ -6,4 +6,8 @@ target_compile_definitions(icontool_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}" ICONTOOL="$<TARGET_FILE:icontool>")
 add_dependencies(icontool_test icontool)
 tolm_warnings(icontool_test)
-gtest_discover_tests(icontool_test TEST_PREFIX "icontool.")
+tolm_fixture_filter(filter icontool_test
+	IcontoolTest.InfoReportsTheComposition
+	IcontoolTest.RenderWritesAPngOfTheSize
+	IcontoolTest.SvgOfAFixtureIsWellFormedAndNamesApproximations)
+gtest_discover_tests(icontool_test ${filter} TEST_PREFIX "icontool.")

@@ -6,4 +6,9 @@ target_compile_definitions(listres_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 add_dependencies(listres_test listres)
 tolm_warnings(listres_test)
-gtest_discover_tests(listres_test)
+tolm_fixture_filter(filter listres_test
+	Listres.ListsAFixture
+	Listres.SumsOverSeveralFiles
+	Cases/ListresFails.WithOneLineAndExitCode1/NotAResourceFile
+	Cases/ListresFails.WithOneLineAndExitCode1/DamagedContainer)
+gtest_discover_tests(listres_test ${filter})

@@ -6,4 +6,10 @@ target_compile_definitions(xres_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 add_dependencies(xres_test xres)
 tolm_warnings(xres_test)
-gtest_discover_tests(xres_test)
+tolm_fixture_filter(filter xres_test
+	Xres.ListsInItsOwnLayout
+	Xres.RebuildsThePlatformsELFFile
+	Xres.OutputsAndTheirKinds
+	Xres.ListNeedsAFile
+	Cases/XresFails.WritesNothing/InputNotAResourceFile)
+gtest_discover_tests(xres_test ${filter})
