@@ -121,6 +121,27 @@ BView::MouseMoved(BPoint, uint32, const BMessage*)
 
 
 void
+BView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes != 1 || bytes[0] != B_TAB || fWindow == NULL)
+		return;
+	BMessage* message = fWindow->CurrentMessage();
+	int32 modifiers = 0;
+	if (message != NULL)
+		message->FindInt32("modifiers", &modifiers);
+	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+		return;
+	fWindow->_Navigate((modifiers & B_SHIFT_KEY) == 0);
+}
+
+
+void
+BView::KeyUp(const char*, int32)
+{
+}
+
+
+void
 BView::FrameMoved(BPoint)
 {
 }

@@ -85,6 +85,11 @@ public:
 	virtual	void				MouseUp(BPoint where);
 	virtual	void				MouseMoved(BPoint where, uint32 transit,
 									const BMessage* dragMessage);
+	// The focused view's keys. bytes is what the key types, UTF-8; the
+	// window's current message holds "key", "modifiers" and the rest.
+	// Tab and Shift+Tab move the focus on to the next navigable view.
+	virtual	void				KeyDown(const char* bytes, int32 numBytes);
+	virtual	void				KeyUp(const char* bytes, int32 numBytes);
 	virtual	void				FrameMoved(BPoint newPosition);
 	virtual	void				FrameResized(float newWidth, float newHeight);
 	virtual	void				WindowActivated(bool active);

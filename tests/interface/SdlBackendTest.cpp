@@ -217,6 +217,9 @@ WindowSetup(int32 left, int32 top, int32 width, int32 height)
 	setup.minHeight = 1;
 	setup.maxWidth = 10000;
 	setup.maxHeight = 10000;
+	setup.background[0] = kFill >> 16;
+	setup.background[1] = kFill >> 8 & 0xff;
+	setup.background[2] = kFill & 0xff;
 	return setup;
 }
 

@@ -550,8 +550,9 @@ TEST(WindowButton, PressedIsDarkerAndFocusShows)
 	BWindow* window = NULL;
 	BButton* button = NULL;
 	new TestApplication([&] {
+		// The press comes right after the activation: a first click.
 		window = new BWindow(BRect(0, 0, 119, 39), "look", B_TITLED_WINDOW,
-			B_QUIT_ON_WINDOW_CLOSE);
+			B_QUIT_ON_WINDOW_CLOSE | B_WILL_ACCEPT_FIRST_CLICK);
 		window->SetLayout(new BGroupLayout(B_VERTICAL, 0));
 		button = new BButton("button", "", NULL);
 		button->SetExplicitMaxSize(BSize(10000, 10000));
