@@ -360,45 +360,80 @@ private:
 
 TEST(WindowResize, ABurstReachesTheViewsAsTheFinalSize)
 {
-	headless::Select();
-	bool viewDeleted = false;
-	SizeRecordingView* view = NULL;
-	BWindow* window = NULL;
-	new TestApplication([&] {
-		window = new BWindow(BRect(0, 0, 99, 99), "burst", B_DOCUMENT_WINDOW,
-			B_OUTLINE_RESIZE | B_QUIT_ON_WINDOW_CLOSE);
-		window->SetLayout(new BGroupLayout(B_VERTICAL));
-		view = new SizeRecordingView(&viewDeleted);
-		window->GetLayout()->AddView(view);
-		window->Show();
-	});
+	// Live, a burst coalesces to the sizes the window found queued; with
+	// B_OUTLINE_RESIZE the views hear once, when the drag has settled,
+	// and nothing is drawn until then.
+	const struct {
+		const char*	name;
+		uint32		flags;
+	} cases[] = {
+		{"live", 0},
+		{"outline", B_OUTLINE_RESIZE},
+	};
 
-	bool ended = run_with_driver([&] {
-		display_window_id id;
-		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
-		headless::frame frame;
-		ASSERT_TRUE(headless::WaitForFrame(id, 0, 100, 100, &frame));
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		headless::Select();
+		bool viewDeleted = false;
+		SizeRecordingView* view = NULL;
+		BWindow* window = NULL;
+		new TestApplication([&] {
+			window = new BWindow(BRect(0, 0, 99, 99), "burst",
+				B_DOCUMENT_WINDOW, test.flags | B_QUIT_ON_WINDOW_CLOSE);
+			window->SetLayout(new BGroupLayout(B_VERTICAL));
+			view = new SizeRecordingView(&viewDeleted);
+			window->GetLayout()->AddView(view);
+			window->Show();
+		});
 
-		// Held locked, the window lets the burst queue up.
-		ASSERT_TRUE(window->Lock());
-		view->sizes.clear();
-		for (int32 size = 110; size <= 150; size += 10)
-			headless::InjectResize(id, size, size / 2);
-		headless::Flush();
-		window->Unlock();
+		bool ended = run_with_driver([&] {
+			display_window_id id;
+			ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+			headless::frame frame;
+			ASSERT_TRUE(headless::WaitForFrame(id, 0, 100, 100, &frame));
+			ASSERT_TRUE(window->Lock());
+			view->sizes.clear();
+			window->Unlock();
 
-		ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 150, 75, NULL));
-		ASSERT_TRUE(window->Lock());
-		ASSERT_EQ(view->sizes.size(), 1u);
-		EXPECT_EQ(view->sizes[0], BSize(149, 74));
-		EXPECT_EQ(window->Frame(), BRect(0, 0, 149, 74));
-		window->Unlock();
+			for (int32 step = 1; step <= 50; step++)
+				headless::InjectResize(id, 100 + step, 100 + step / 2);
+			headless::Flush();
+			if (test.flags == B_OUTLINE_RESIZE) {
+				headless::window_state state;
+				ASSERT_TRUE(headless::GetWindowState(id, &state));
+				EXPECT_EQ(state.frames, frame.serial) << "drawn mid-drag";
+			}
 
-		headless::InjectClose(id);
-	});
-	EXPECT_TRUE(ended);
-	EXPECT_TRUE(viewDeleted) << "the window did not delete its views";
-	delete be_app;
+			ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 150, 125,
+				NULL));
+			ASSERT_TRUE(window->Lock());
+			ASSERT_FALSE(view->sizes.empty());
+			EXPECT_EQ(view->sizes.back(), BSize(149, 124));
+			if (test.flags == B_OUTLINE_RESIZE) {
+				EXPECT_EQ(view->sizes.size(), 1u);
+			}
+			EXPECT_EQ(window->Frame(), BRect(0, 0, 149, 124));
+
+			// The program's own resize applies at once, and the display
+			// takes it.
+			view->sizes.clear();
+			window->ResizeTo(199, 49);
+			ASSERT_EQ(view->sizes.size(), 1u);
+			EXPECT_EQ(view->sizes[0], BSize(199, 49));
+			EXPECT_EQ(window->Frame(), BRect(0, 0, 199, 49));
+			window->Unlock();
+			EXPECT_TRUE(headless::WaitForFrame(id, 0, 200, 50, NULL));
+			headless::window_state state;
+			ASSERT_TRUE(headless::GetWindowState(id, &state));
+			EXPECT_EQ(state.width, 200);
+			EXPECT_EQ(state.height, 50);
+
+			headless::InjectClose(id);
+		});
+		EXPECT_TRUE(ended);
+		EXPECT_TRUE(viewDeleted) << "the window did not delete its views";
+		delete be_app;
+	}
 }
 
 
