@@ -537,6 +537,44 @@ TEST_F(TolmWindowTest, KeysMoveTheFocusPressTheButtonAndCloseTheWindow)
 }
 
 
+TEST_F(TolmWindowTest, OpensAsANormalWindowOnTheCurrentDesktop)
+{
+	WindowManager manager;
+	ASSERT_TRUE(manager.Start(fServer.Name())) << "openbox did not start";
+
+	// Away from the first desktop, so that the current one is no default.
+	ASSERT_TRUE(XDoTool(fServer.Name(), { "set_desktop", "2" }));
+	Window root = DefaultRootWindow(fX.Connection());
+	ASSERT_TRUE(WaitFor([&]() {
+		return fX.CardinalOf(root, "_NET_CURRENT_DESKTOP") == 2;
+	}));
+
+	ChildProcess* program;
+	Window window = Launch(TOLM_BINARY, program);
+	ASSERT_NE(None, window);
+	std::vector<std::string> types = fX.AtomsOf(window,
+		"_NET_WM_WINDOW_TYPE");
+	ASSERT_FALSE(types.empty());
+	EXPECT_EQ("_NET_WM_WINDOW_TYPE_NORMAL", types[0]);
+	EXPECT_TRUE(WaitFor([&]() {
+		return fX.CardinalOf(window, "_NET_WM_DESKTOP") == 2;
+	})) << "on desktop " << fX.CardinalOf(window, "_NET_WM_DESKTOP");
+
+	// A top-level window the manager may resize, move, close: no dialog,
+	// no transient of anything.
+	Window transientFor = None;
+	EXPECT_FALSE(XGetTransientForHint(fX.Connection(), window,
+		&transientFor) && transientFor != None);
+	std::vector<std::string> actions = fX.AtomsOf(window,
+		"_NET_WM_ALLOWED_ACTIONS");
+	for (const char* action : { "_NET_WM_ACTION_RESIZE",
+			"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE" }) {
+		EXPECT_NE(std::find(actions.begin(), actions.end(), action),
+			actions.end()) << action;
+	}
+}
+
+
 // Without a display the program says so on one line and fails at once,
 // never running on unseen.
 TEST(TolmNoDisplayTest, PrintsOneLineAndExitsNonZero)
