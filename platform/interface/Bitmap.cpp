@@ -22,7 +22,8 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
 	fFlags(0),
 	fBytesPerRow(0),
 	fBits(nullptr),
-	fInitStatus(B_NO_INIT)
+	fInitStatus(B_NO_INIT),
+	fUntouched(false)
 {
 	_Init(bounds, colorSpace, flags, bytesPerRow);
 }
@@ -36,7 +37,8 @@ BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews,
 	fFlags(0),
 	fBytesPerRow(0),
 	fBits(nullptr),
-	fInitStatus(B_NO_INIT)
+	fInitStatus(B_NO_INIT),
+	fUntouched(false)
 {
 	uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0)
 		| (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
@@ -51,7 +53,8 @@ BBitmap::BBitmap(const BBitmap& source)
 	fFlags(0),
 	fBytesPerRow(0),
 	fBits(nullptr),
-	fInitStatus(B_NO_INIT)
+	fInitStatus(B_NO_INIT),
+	fUntouched(false)
 {
 	if (source.InitCheck() != B_OK) {
 		fInitStatus = source.InitCheck();
@@ -59,8 +62,10 @@ BBitmap::BBitmap(const BBitmap& source)
 	}
 	_Init(source.fBounds, source.fColorSpace,
 		source.fFlags & ~B_BITMAP_CLEAR_TO_WHITE, source.fBytesPerRow);
-	if (fInitStatus == B_OK)
+	if (fInitStatus == B_OK) {
 		memcpy(fBits, source.fBits, source.BitsLength());
+		fUntouched = false;
+	}
 }
 
 
@@ -117,6 +122,7 @@ BBitmap::BitsLength() const
 void*
 BBitmap::Bits() const
 {
+	fUntouched = false;
 	return fBits;
 }
 
@@ -181,7 +187,8 @@ BBitmap::_Init(BRect bounds, color_space colorSpace, uint32 flags,
 	}
 	fBytesPerRow = (int32)row;
 
-	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0)
+	fUntouched = (flags & B_BITMAP_CLEAR_TO_WHITE) == 0;
+	if (!fUntouched)
 		memset(fBits, 0xff, length);
 
 	fInitStatus = B_OK;

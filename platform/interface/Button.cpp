@@ -214,6 +214,14 @@ BButton::_CancelKeyPress()
 }
 
 
+bool
+BButton::_DrawsOpaque() const
+{
+	// Border and face cover the bounds, copied, in opaque colours.
+	return true;
+}
+
+
 BSize
 BButton::_NaturalMinSize()
 {

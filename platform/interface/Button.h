@@ -42,6 +42,7 @@ public:
 protected:
 	virtual	BSize				_NaturalMinSize();
 	virtual	BSize				_NaturalPreferredSize();
+	virtual	bool				_DrawsOpaque() const;
 
 private:
 								BButton(const BButton&);

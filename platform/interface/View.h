@@ -181,6 +181,9 @@ protected:
 	virtual	BSize				_NaturalMinSize();
 	virtual	BSize				_NaturalMaxSize();
 	virtual	BSize				_NaturalPreferredSize();
+	// Whether Draw paints every pixel of the bounds opaquely, so that the
+	// parent need not paint its colour there first.
+	virtual	bool				_DrawsOpaque() const;
 
 private:
 	friend class BWindow;
@@ -200,6 +203,9 @@ private:
 			void				_FillPixels(int32 left, int32 top,
 									int32 right, int32 bottom,
 									rgb_color color);
+			// The view colour over the visible part, but for the children
+			// that paint their own area in full.
+			void				_Erase(BPoint origin, BRect visible);
 			BView*				_ViewAt(BPoint where);
 			void				_ResizeChildrenFollowing(float dw, float dh);
 
