@@ -6,6 +6,7 @@
 // with and without it.
 
 #include <Application.h>
+#include <Bitmap.h>
 #include <GroupLayout.h>
 #include <Window.h>
 
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ImageButton.h"
+#include "Tools.h"
 #include "MainApplication.h"
 #include "display/Headless.h"
 
@@ -133,6 +135,22 @@ BM_Resize(benchmark::State& state)
 }
 BENCHMARK(BM_Resize)->Args({851, 601})->Args({4000, 4000})
 	->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The renderer's part of one resize: the icon loaded and rendered at the
+// size the button asks for at that window size.
+static void
+BM_LoadBitmap(benchmark::State& state)
+{
+	int32 size = (int32)state.range(0);
+	for (auto _ : state) {
+		BBitmap* bitmap = LoadBitmap("next", size);
+		benchmark::DoNotOptimize(bitmap);
+		delete bitmap;
+	}
+}
+BENCHMARK(BM_LoadBitmap)->Arg(600)->Arg(3999)->Unit(benchmark::kMillisecond)
+	->UseRealTime();
 
 
 // A user's drag: 50 sizes at the pace of pointer motion (one each 16 ms),
