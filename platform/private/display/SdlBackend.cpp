@@ -318,7 +318,22 @@ SdlBackend::Init()
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+	// Two lookups that cost most of a start and serve nothing here. Xlib's
+	// input method parses the locale's whole compose table (about 10 ms
+	// for UTF-8 locales), and nothing in the kits takes text; without a
+	// session bus libdbus would fork a helper to start one. Set only for
+	// the start, only where the user set nothing.
+	bool composeSet = getenv("XCOMPOSEFILE") == NULL
+		&& setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+	bool busSet = !is_set(getenv("DBUS_SESSION_BUS_ADDRESS"))
+		&& setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+	int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
+	if (composeSet)
+		unsetenv("XCOMPOSEFILE");
+	if (busSet)
+		unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+	if (initialized != 0) {
 		if (is_set(x11))
 			fprintf(stderr, "%s: cannot open display %s\n", program_name(),
 				x11);
