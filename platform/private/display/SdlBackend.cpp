@@ -114,34 +114,54 @@ struct SdlBackend::Command {
 
 namespace {
 
-// The modifiers, Linux style: Control is the platform's Command key (the
-// shortcuts), Alt its Control key, the logo key its Option key.
+// The platform's modifier bits (B_SHIFT_KEY and the others); this file
+// stays below the kits' headers.
+enum {
+	kShiftKey = 0x0001,
+	kCommandKey = 0x0002,
+	kControlKey = 0x0004,
+	kCapsLock = 0x0008,
+	kScrollLock = 0x0010,
+	kNumLock = 0x0020,
+	kOptionKey = 0x0040,
+	kLeftShiftKey = 0x0100,
+	kRightShiftKey = 0x0200,
+	kLeftCommandKey = 0x0400,
+	kRightCommandKey = 0x0800,
+	kLeftControlKey = 0x1000,
+	kRightControlKey = 0x2000,
+	kLeftOptionKey = 0x4000,
+	kRightOptionKey = 0x8000
+};
+
+
+// The modifiers, Linux style (as the platform's own "Windows/Linux"
+// keyboard setting has them): Ctrl is the Command key of the shortcuts,
+// Alt the Control key, the logo key the Option key.
 uint32
 platform_modifiers(uint16 mod)
 {
+	static const struct {
+		uint16	sdl;
+		uint32	modifiers;
+	} kModifiers[] = {
+		{ KMOD_LSHIFT, kShiftKey | kLeftShiftKey },
+		{ KMOD_RSHIFT, kShiftKey | kRightShiftKey },
+		{ KMOD_LCTRL, kCommandKey | kLeftCommandKey },
+		{ KMOD_RCTRL, kCommandKey | kRightCommandKey },
+		{ KMOD_LALT, kControlKey | kLeftControlKey },
+		{ KMOD_RALT, kControlKey | kRightControlKey },
+		{ KMOD_LGUI, kOptionKey | kLeftOptionKey },
+		{ KMOD_RGUI, kOptionKey | kRightOptionKey },
+		{ KMOD_CAPS, kCapsLock },
+		{ KMOD_NUM, kNumLock },
+		{ KMOD_SCROLL, kScrollLock },
+	};
 	uint32 modifiers = 0;
-	if ((mod & KMOD_LSHIFT) != 0)
-		modifiers |= 0x0001 | 0x0100;
-	if ((mod & KMOD_RSHIFT) != 0)
-		modifiers |= 0x0001 | 0x0200;
-	if ((mod & KMOD_LCTRL) != 0)
-		modifiers |= 0x0002 | 0x0400;
-	if ((mod & KMOD_RCTRL) != 0)
-		modifiers |= 0x0002 | 0x0800;
-	if ((mod & KMOD_LALT) != 0)
-		modifiers |= 0x0004 | 0x1000;
-	if ((mod & KMOD_RALT) != 0)
-		modifiers |= 0x0004 | 0x2000;
-	if ((mod & KMOD_LGUI) != 0)
-		modifiers |= 0x0040 | 0x4000;
-	if ((mod & KMOD_RGUI) != 0)
-		modifiers |= 0x0040 | 0x8000;
-	if ((mod & KMOD_CAPS) != 0)
-		modifiers |= 0x0008;
-	if ((mod & KMOD_NUM) != 0)
-		modifiers |= 0x0020;
-	if ((mod & KMOD_SCROLL) != 0)
-		modifiers |= 0x0010;
+	for (const auto& entry : kModifiers) {
+		if ((mod & entry.sdl) != 0)
+			modifiers |= entry.modifiers;
+	}
 	return modifiers;
 }
 
@@ -211,8 +231,10 @@ platform_key(SDL_Scancode code)
 }
 
 
-// What the key types, in the platform's bytes: its own character for the
-// printable ASCII keys (Shift applied), control bytes for the others.
+// What the key types, in the platform's bytes: control bytes for the
+// editing and navigation keys, the key's own ASCII character for the
+// others, letters in upper case with Shift or Caps Lock. Without text input
+// (no keymap beyond SDL's, no compose) Shift does not turn '1' into '!'.
 void
 platform_bytes(const SDL_Keysym& keysym, uint32 modifiers, char* bytes)
 {
@@ -242,7 +264,9 @@ platform_bytes(const SDL_Keysym& keysym, uint32 modifiers, char* bytes)
 				byte = 0x10;
 			} else if (sym >= 0x20 && sym < 0x7f) {
 				byte = (char)sym;
-				if ((modifiers & 0x0001) != 0 && byte >= 'a' && byte <= 'z')
+				bool upper = ((modifiers & kShiftKey) != 0)
+					!= ((modifiers & kCapsLock) != 0);
+				if (upper && byte >= 'a' && byte <= 'z')
 					byte = (char)(byte - 'a' + 'A');
 			}
 			break;
