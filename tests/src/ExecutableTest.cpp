@@ -104,9 +104,10 @@ run_listres(const char* path)
 			: text.find("String", type) + 6;
 		Entry entry;
 		entry.type = text.substr(type, typeEnd - type);
-		if (sscanf(text.c_str() + typeEnd, "%d %zu", &entry.id, &entry.size)
-				!= 2)
+		int id;
+		if (sscanf(text.c_str() + typeEnd, "%d %zu", &id, &entry.size) != 2)
 			continue;
+		entry.id = id;
 		entry.name = text.substr(quote + 1, text.rfind('"') - quote - 1);
 		entries.push_back(entry);
 	}
