@@ -1,16 +1,20 @@
 // From exec to the first frame on the screen: Tolm started on a private
 // Xvfb (no window manager) ten times, the screen watched at two points of
 // its content area until the button's face shows. Prints each run, the
-// median and the spread.
+// median and the spread. With --steps, one more run under strace shows
+// when each step of the start began (strace's own cost included).
 //
-//	window_startup_bench [path/to/Tolm] [runs]
+//	window_startup_bench [--steps] [path/to/Tolm] [runs]
 
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,12 +43,58 @@ is_face(uint32_t pixel)
 	return red == green && green == blue && red > 150 && red < 250;
 }
 
+// The first line of the trace that holds each marker, as milliseconds
+// after the exec.
+void
+print_steps(const std::string& log)
+{
+	const struct {
+		const char*	marker;
+		const char*	step;
+	} kSteps[] = {
+		{ "execve(", "exec" },
+		{ "libSDL2", "shared libraries loading" },
+		{ "libdbus", "libdbus loaded (SDL's D-Bus)" },
+		{ "dbus-launch", "D-Bus helper forked" },
+		{ "X11-unix", "X server connected" },
+		{ "/Compose", "compose table read" },
+		{ "clone3(", "window thread started" },
+		{ "shmat(", "first frame on its way to X" },
+	};
+	std::ifstream file(log);
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(file, line);)
+		lines.push_back(line);
+
+	double start = -1;
+	for (const auto& step : kSteps) {
+		for (const std::string& line : lines) {
+			if (line.find(step.marker) == std::string::npos)
+				continue;
+			// "[pid N] seconds.micros call(...)" or "N seconds.micros ..."
+			size_t dot = line.find('.');
+			size_t begin = line.rfind(' ', dot);
+			double time = atof(line.c_str()
+				+ (begin == std::string::npos ? 0 : begin + 1));
+			if (start < 0)
+				start = time;
+			printf("  %7.1f ms  %s\n", (time - start) * 1000, step.step);
+			break;
+		}
+	}
+}
+
 }	// namespace
 
 
 int
 main(int argc, char** argv)
 {
+	bool steps = argc > 1 && strcmp(argv[1], "--steps") == 0;
+	if (steps) {
+		argc--;
+		argv++;
+	}
 	std::string binary = argc > 1 ? argv[1] : TOLM_BINARY;
 	int runs = argc > 2 ? atoi(argv[2]) : 10;
 
@@ -98,5 +148,30 @@ main(int argc, char** argv)
 		: (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
 	printf("exec to first frame: median %.1f ms, min %.1f ms, max %.1f ms "
 		"(%zu runs)\n", median, times.front(), times.back(), times.size());
+	if (!steps)
+		return 0;
+
+	char log[] = "/tmp/window-startup-XXXXXX";
+	int fd = mkstemp(log);
+	if (fd < 0)
+		return 1;
+	close(fd);
+	ChildProcess traced;
+	if (!traced.Start({ "strace", "-f", "--seccomp-bpf", "-ttt", "-o", log,
+			"-e", "trace=execve,openat,connect,clone3,shmat", binary },
+			{ "DISPLAY=" + server.Name(), "WAYLAND_DISPLAY",
+				"TOLM_DISPLAY" })) {
+		fprintf(stderr, "window_startup_bench: cannot run strace\n");
+		return 1;
+	}
+	WaitFor([&]() {
+		Image image;
+		return x.Capture(points[0], image) && is_face(image.At(0, 0));
+	}, 10.0);
+	usleep(200000);
+	traced.Stop();
+	printf("steps, one run under strace:\n");
+	print_steps(log);
+	unlink(log);
 	return 0;
 }
