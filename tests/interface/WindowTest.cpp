@@ -915,7 +915,7 @@ TEST(WindowMouse, TheClickThatActivatesTheWindowOnlyActivatesIt)
 
 			// Activated by the press, as a window manager does it; then a
 			// second click, the window being active.
-			for (int32 sent : {test.sentByFirstClick, 1}) {
+			for (int32 sent : {test.sentByFirstClick, (int32)1}) {
 				if (sent == test.sentByFirstClick)
 					headless::InjectFocus(id, true);
 				headless::InjectMouseDown(id, 50, 25);
