@@ -266,6 +266,8 @@ TEST_F(TolmWindowTest, IconIsSquareCentredAndAsLargeAsTheShorterSide)
 
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
+		// Tolm resizes by outline: each size reaches the button once it has
+		// held for the settle time.
 		fX.Resize(window, test.width, test.height);
 
 		// The icon covers shorter-side pixels; its corner sits at half the

@@ -73,7 +73,8 @@ void InjectKeyDown(display_window_id id, uint32 key, uint32 modifiers,
 void InjectKeyUp(display_window_id id, uint32 key, uint32 modifiers,
 	const char* bytes);
 
-// Waits until every injected event has been handed to its window.
+// Waits until every injected event has been handed to its window; a resize
+// still settling is not waited for.
 void Flush();
 
 // Waits for a frame presented after the one numbered afterSerial, of the
