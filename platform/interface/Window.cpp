@@ -162,8 +162,7 @@ struct window_data {
 			DisplayBackend*		backend = NULL;
 			display_window_id	displayWindow = -1;
 			WindowDisplayClient* client = NULL;
-			std::unique_ptr<uint8[]> frame;
-			size_t				frameCapacity = 0;
+			std::vector<uint8>	frame;
 			bool				quitting = false;
 			int32				limits[4] = {0, 0, 0, 0};
 };
@@ -826,21 +825,22 @@ BWindow::_Render()
 	int32 height = to_pixels(fFrame.Height());
 	int32 bytesPerRow = width * 4;
 	size_t size = (size_t)bytesPerRow * height;
-	// Every frame is drawn over in full. The buffer is kept across small
-	// changes of size and given back when the window shrinks by half.
-	if (fData->frameCapacity < size || size < fData->frameCapacity / 2) {
-		fData->frame.reset(new uint8[size]());
-		fData->frameCapacity = size;
-	}
+	// Every frame is drawn over in full. The buffer goes to the display
+	// with the frame, and one comes back; it keeps its memory across small
+	// changes of size and gives it back when the window shrinks by half.
+	std::vector<uint8>& frame = fData->frame;
+	if (size < frame.capacity() / 2)
+		std::vector<uint8>().swap(frame);
+	frame.resize(size);
 
 	BPrivate::render_target target;
-	target.bits = fData->frame.get();
+	target.bits = frame.data();
 	target.width = width;
 	target.height = height;
 	target.bytesPerRow = bytesPerRow;
 	fTopView->_Render(&target, B_ORIGIN, BRect(0, 0, width - 1, height - 1));
 
-	fData->backend->PresentFrame(fData->displayWindow, target.bits, width,
+	fData->backend->PresentFrameBuffer(fData->displayWindow, frame, width,
 		height, bytesPerRow);
 }
 

@@ -22,6 +22,8 @@
 // Frames are rows of B,G,R,A bytes (B_RGBA32 in memory, straight alpha),
 // top row first, at the given stride.
 
+#include <vector>
+
 #include <SupportDefs.h>
 
 namespace BPrivate {
@@ -162,6 +164,14 @@ public:
 	virtual	void				PresentFrame(display_window_id id,
 									const uint8* bits, int32 width,
 									int32 height, int32 bytesPerRow) = 0;
+	// The same without the copy: the backend takes the buffer, a frame of
+	// bytesPerRow * height bytes, and leaves one of its own in its place,
+	// of any size and content. By default it copies.
+	virtual	void				PresentFrameBuffer(display_window_id id,
+									std::vector<uint8>& buffer, int32 width,
+									int32 height, int32 bytesPerRow)
+									{ PresentFrame(id, buffer.data(), width,
+										height, bytesPerRow); }
 	// Closes the window. When this returns, no callback of its client is
 	// running or will start; the client may be deleted. Called on the loop
 	// thread (from a callback, too) it takes effect at once.

@@ -274,6 +274,31 @@ HeadlessBackend::PresentFrame(display_window_id id, const uint8* bits,
 
 
 void
+HeadlessBackend::PresentFrameBuffer(display_window_id id,
+	std::vector<uint8>& buffer, int32 width, int32 height, int32 bytesPerRow)
+{
+	if (width <= 0 || height <= 0 || bytesPerRow != width * 4
+		|| buffer.size() != (size_t)bytesPerRow * height) {
+		PresentFrame(id, buffer.data(), width, height, bytesPerRow);
+		return;
+	}
+
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	Window& window = found->second;
+	headless::frame& frame = window.frame;
+	frame.bits.swap(buffer);
+	frame.width = width;
+	frame.height = height;
+	frame.bytesPerRow = bytesPerRow;
+	frame.serial = ++window.state.frames;
+	fStateCondition.notify_all();
+}
+
+
+void
 HeadlessBackend::DestroyWindow(display_window_id id)
 {
 	std::unique_lock<std::mutex> locker(fLock);

@@ -43,6 +43,9 @@ public:
 	virtual	void				PresentFrame(display_window_id id,
 									const uint8* bits, int32 width,
 									int32 height, int32 bytesPerRow);
+	virtual	void				PresentFrameBuffer(display_window_id id,
+									std::vector<uint8>& buffer, int32 width,
+									int32 height, int32 bytesPerRow);
 	virtual	void				DestroyWindow(display_window_id id);
 
 	// test side

@@ -565,6 +565,41 @@ SdlBackend::PresentFrame(display_window_id id, const uint8* bits,
 
 
 void
+SdlBackend::PresentFrameBuffer(display_window_id id,
+	std::vector<uint8>& buffer, int32 width, int32 height, int32 bytesPerRow)
+{
+	if (width <= 0 || height <= 0 || width > kMaxExtent
+		|| height > kMaxExtent || bytesPerRow != width * 4
+		|| buffer.size() != (size_t)bytesPerRow * height) {
+		PresentFrame(id, buffer.data(), width, height, bytesPerRow);
+		return;
+	}
+
+	bool queue;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end() || found->second->client == NULL)
+			return;
+
+		// The window's buffer becomes the pending frame; the one it
+		// replaces (a frame never shown, or one shown before) goes back.
+		Window& window = *found->second;
+		window.pending.swap(buffer);
+		window.pendingWidth = width;
+		window.pendingHeight = height;
+		queue = !window.framePending;
+		window.framePending = true;
+	}
+
+	if (queue) {
+		Command command = { Command::kPresent, id };
+		_Post(command);
+	}
+}
+
+
+void
 SdlBackend::DestroyWindow(display_window_id id)
 {
 	{
