@@ -3,6 +3,41 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+
+
+// Pixels of large bitmaps come straight from the kernel, in huge pages
+// where it grants them: zero without a pass of ours, and one fault per
+// 2 MB instead of one per page as a renderer first writes them.
+static const size_t kMappedBits = 4 << 20;
+
+
+static uint8*
+allocate_bits(size_t length)
+{
+	if (length < kMappedBits)
+		return (uint8*)calloc(length, 1);
+	void* bits = mmap(NULL, length, PROT_READ | PROT_WRITE,
+		MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (bits == MAP_FAILED)
+		return nullptr;
+#ifdef MADV_HUGEPAGE
+	madvise(bits, length, MADV_HUGEPAGE);
+#endif
+	return (uint8*)bits;
+}
+
+
+static void
+free_bits(uint8* bits, size_t length)
+{
+	if (bits == nullptr)
+		return;
+	if (length < kMappedBits)
+		free(bits);
+	else
+		munmap(bits, length);
+}
 
 namespace {
 
@@ -71,7 +106,7 @@ BBitmap::BBitmap(const BBitmap& source)
 
 BBitmap::~BBitmap()
 {
-	free(fBits);
+	free_bits(fBits, (size_t)BitsLength());
 }
 
 
@@ -180,7 +215,7 @@ BBitmap::_Init(BRect bounds, color_space colorSpace, uint32 flags,
 	}
 
 	size_t length = row * (size_t)height;
-	fBits = (uint8*)calloc(length, 1);
+	fBits = allocate_bits(length);
 	if (fBits == nullptr) {
 		fInitStatus = B_NO_MEMORY;
 		return;
