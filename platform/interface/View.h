@@ -54,7 +54,9 @@ enum {
 //
 // Drawing. Drawing calls take effect inside Draw (the window renders each
 // view into its frame in turn, clipped to the view and its parents); made
-// elsewhere they are dropped. A coordinate c lands on pixel floor(c + 0.5)
+// elsewhere they are dropped. A view's colour is painted before its Draw,
+// but not under children that cover their own area: those with a view
+// colour of their own, and buttons. A coordinate c lands on pixel floor(c + 0.5)
 // on both axes: whole coordinates name pixels, half coordinates round up.
 // FillRect(r) covers the pixels from floor(r.left + 0.5) through
 // floor(r.right + 0.5), and likewise vertically. DrawBitmap(bitmap, p)
