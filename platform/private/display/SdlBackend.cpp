@@ -109,6 +109,8 @@ struct SdlBackend::Command {
 	int32				minHeight = 0;
 	int32				maxWidth = 0;
 	int32				maxHeight = 0;
+	int32				width = 0;		// kSize
+	int32				height = 0;
 };
 
 
@@ -520,8 +522,9 @@ SdlBackend::SetWindowSizeLimits(display_window_id id, int32 minWidth,
 void
 SdlBackend::SetWindowSize(display_window_id id, int32 width, int32 height)
 {
-	Command command = { Command::kSize, id, clamp_extent(width),
-		clamp_extent(height) };
+	Command command = { Command::kSize, id };
+	command.width = clamp_extent(width);
+	command.height = clamp_extent(height);
 	_Post(command);
 }
 
@@ -711,10 +714,9 @@ SdlBackend::_Execute(const Command& command)
 				break;
 			// The program's size: not the user's, so not reported back.
 			window->resizePending = false;
-			window->reportedWidth = command.minWidth;
-			window->reportedHeight = command.minHeight;
-			SDL_SetWindowSize(window->sdl, command.minWidth,
-				command.minHeight);
+			window->reportedWidth = command.width;
+			window->reportedHeight = command.height;
+			SDL_SetWindowSize(window->sdl, command.width, command.height);
 			break;
 
 		case Command::kPresent:
