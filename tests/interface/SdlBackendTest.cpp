@@ -441,8 +441,12 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(600, 400); }));
 
 		// No button: the size holding for the settle time ends the drag.
-		for (int step = 1; step <= 50; step++)
-			fX.Resize(window, 600 - step * 2, 400 - step);
+		// The burst goes out in one flush, well within the settle time.
+		for (int step = 1; step <= 50; step++) {
+			XResizeWindow(fX.Connection(), window, 600 - step * 2,
+				400 - step);
+		}
+		XSync(fX.Connection(), False);
 		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(500, 350); }));
 		usleep(3 * kDisplaySettleTime * 1000);
 		EXPECT_EQ(2, fClient->Resizes());
