@@ -2,7 +2,9 @@
 # Runs Tolm where there is no display: on a private Xvfb, as a user would
 # see it. Saves screenshots of the window at its default size, then resized
 # wide and tall, closes it the way a user does (WM_DELETE_WINDOW) and reports
-# the program's exit status, which is also this script's.
+# the program's exit status, which is also this script's. Where openbox is
+# installed, it then shows the window in its frame (docs/window.png is that
+# shot) and in the middle of a drag, the outline showing the new size.
 #
 #   scripts/screenshots.sh [build-dir]      (default: build)
 set -euo pipefail
@@ -28,10 +30,15 @@ done
 work=$(mktemp -d)
 xvfb=
 tolm=
+openbox=
 cleanup() {
 	if [ -n "$tolm" ] && kill -0 "$tolm" 2>/dev/null; then
 		kill "$tolm" 2>/dev/null || true
 		wait "$tolm" 2>/dev/null || true
+	fi
+	if [ -n "$openbox" ]; then
+		kill "$openbox" 2>/dev/null || true
+		wait "$openbox" 2>/dev/null || true
 	fi
 	if [ -n "$xvfb" ]; then
 		kill "$xvfb" 2>/dev/null || true
@@ -142,5 +149,38 @@ if wait_for 10 ended; then
 else
 	echo "screenshots: Tolm did not end after its window was closed" >&2
 	status=1
+fi
+if [ "$status" -ne 0 ] || ! command -v openbox >/dev/null; then
+	exit "$status"
+fi
+
+# Under a window manager: the frame it draws, then a drag held open by the
+# pointer button (pressed away from the window), the last frame still at
+# the top left and the outline at the new edges.
+openbox >/dev/null 2>&1 &
+openbox=$!
+sleep 1
+"$bin/Tolm" 2>"$work/tolm.log" &
+tolm=$!
+window=
+wait_for 10 eval 'find_window || ended' || true
+if [ -z "$window" ]; then
+	echo "screenshots: Tolm showed no window under openbox" >&2
+	exit 1
+fi
+wait_for 10 has_size 851 601 || true
+sleep 0.5
+import -window "$window" -frame "$out/framed.png"
+echo "  $out/framed.png (in its frame)"
+xdotool mousemove --sync 1500 1150 mousedown 1
+xdotool windowsize "$window" 1100 700
+sleep 0.5
+import -window "$window" -frame "$out/outline-drag.png"
+echo "  $out/outline-drag.png (a drag to 1100x700, button held)"
+xdotool mouseup 1
+"$bin/wmclose" -p "$tolm" test
+if wait_for 10 ended; then
+	wait "$tolm" || status=$?
+	tolm=
 fi
 exit "$status"

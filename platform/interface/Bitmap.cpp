@@ -3,6 +3,41 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+
+
+// Pixels of large bitmaps come straight from the kernel, in huge pages
+// where it grants them: zero without a pass of ours, and one fault per
+// 2 MB instead of one per page as a renderer first writes them.
+static const size_t kMappedBits = 4 << 20;
+
+
+static uint8*
+allocate_bits(size_t length)
+{
+	if (length < kMappedBits)
+		return (uint8*)calloc(length, 1);
+	void* bits = mmap(NULL, length, PROT_READ | PROT_WRITE,
+		MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (bits == MAP_FAILED)
+		return nullptr;
+#ifdef MADV_HUGEPAGE
+	madvise(bits, length, MADV_HUGEPAGE);
+#endif
+	return (uint8*)bits;
+}
+
+
+static void
+free_bits(uint8* bits, size_t length)
+{
+	if (bits == nullptr)
+		return;
+	if (length < kMappedBits)
+		free(bits);
+	else
+		munmap(bits, length);
+}
 
 namespace {
 
@@ -22,7 +57,8 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space colorSpace,
 	fFlags(0),
 	fBytesPerRow(0),
 	fBits(nullptr),
-	fInitStatus(B_NO_INIT)
+	fInitStatus(B_NO_INIT),
+	fUntouched(false)
 {
 	_Init(bounds, colorSpace, flags, bytesPerRow);
 }
@@ -36,7 +72,8 @@ BBitmap::BBitmap(BRect bounds, color_space colorSpace, bool acceptsViews,
 	fFlags(0),
 	fBytesPerRow(0),
 	fBits(nullptr),
-	fInitStatus(B_NO_INIT)
+	fInitStatus(B_NO_INIT),
+	fUntouched(false)
 {
 	uint32 flags = (acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0)
 		| (needsContiguous ? B_BITMAP_IS_CONTIGUOUS : 0);
@@ -51,7 +88,8 @@ BBitmap::BBitmap(const BBitmap& source)
 	fFlags(0),
 	fBytesPerRow(0),
 	fBits(nullptr),
-	fInitStatus(B_NO_INIT)
+	fInitStatus(B_NO_INIT),
+	fUntouched(false)
 {
 	if (source.InitCheck() != B_OK) {
 		fInitStatus = source.InitCheck();
@@ -59,14 +97,16 @@ BBitmap::BBitmap(const BBitmap& source)
 	}
 	_Init(source.fBounds, source.fColorSpace,
 		source.fFlags & ~B_BITMAP_CLEAR_TO_WHITE, source.fBytesPerRow);
-	if (fInitStatus == B_OK)
+	if (fInitStatus == B_OK) {
 		memcpy(fBits, source.fBits, source.BitsLength());
+		fUntouched = false;
+	}
 }
 
 
 BBitmap::~BBitmap()
 {
-	free(fBits);
+	free_bits(fBits, (size_t)BitsLength());
 }
 
 
@@ -117,6 +157,7 @@ BBitmap::BitsLength() const
 void*
 BBitmap::Bits() const
 {
+	fUntouched = false;
 	return fBits;
 }
 
@@ -174,14 +215,15 @@ BBitmap::_Init(BRect bounds, color_space colorSpace, uint32 flags,
 	}
 
 	size_t length = row * (size_t)height;
-	fBits = (uint8*)calloc(length, 1);
+	fBits = allocate_bits(length);
 	if (fBits == nullptr) {
 		fInitStatus = B_NO_MEMORY;
 		return;
 	}
 	fBytesPerRow = (int32)row;
 
-	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0)
+	fUntouched = (flags & B_BITMAP_CLEAR_TO_WHITE) == 0;
+	if (!fUntouched)
 		memset(fBits, 0xff, length);
 
 	fInitStatus = B_OK;

@@ -44,6 +44,8 @@ public:
 			uint32				Flags() const;
 
 private:
+	friend class BIconUtils;
+
 			BBitmap&			operator=(const BBitmap&);
 			void				_Init(BRect bounds, color_space colorSpace,
 									uint32 flags, int32 bytesPerRow);
@@ -54,6 +56,9 @@ private:
 			int32				fBytesPerRow;
 			uint8*				fBits;
 			status_t			fInitStatus;
+			// Still zero as allocated: nobody has had the pixels yet, so
+			// a renderer need not clear them again.
+	mutable	bool				fUntouched;
 };
 
 #endif // _BITMAP_H

@@ -18,7 +18,8 @@ mix_color(rgb_color a, rgb_color b, float amount)
 BButton::BButton(const char* name, const char* label, BMessage* message,
 	uint32 flags)
 	:
-	BControl(name, label, message, flags)
+	BControl(name, label, message, flags),
+	fPressingKey(0)
 {
 }
 
@@ -26,7 +27,8 @@ BButton::BButton(const char* name, const char* label, BMessage* message,
 BButton::BButton(BRect frame, const char* name, const char* label,
 	BMessage* message, uint32 resizingMode, uint32 flags)
 	:
-	BControl(name, label, message, flags)
+	BControl(name, label, message, flags),
+	fPressingKey(0)
 {
 	MoveTo(frame.LeftTop());
 	ResizeTo(frame.Width(), frame.Height());
@@ -37,7 +39,8 @@ BButton::BButton(BRect frame, const char* name, const char* label,
 BButton::BButton(const char* label, BMessage* message)
 	:
 	BControl(NULL, label, message,
-		B_WILL_DRAW | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE)
+		B_WILL_DRAW | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE),
+	fPressingKey(0)
 {
 }
 
@@ -133,6 +136,53 @@ BButton::MouseMoved(BPoint where, uint32, const BMessage*)
 
 
 void
+BButton::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes == 1 && (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
+		// Repeats of the held key change nothing.
+		if (fPressingKey != 0 || IsTracking() || !IsEnabled())
+			return;
+		fPressingKey = bytes[0];
+		SetValue(B_CONTROL_ON);
+		return;
+	}
+	BControl::KeyDown(bytes, numBytes);
+}
+
+
+void
+BButton::KeyUp(const char* bytes, int32 numBytes)
+{
+	if (fPressingKey == 0 || numBytes != 1 || bytes[0] != fPressingKey) {
+		BControl::KeyUp(bytes, numBytes);
+		return;
+	}
+	fPressingKey = 0;
+	SetValue(B_CONTROL_OFF);
+	Invoke();
+}
+
+
+void
+BButton::WindowActivated(bool active)
+{
+	// The release would go to another window: no click.
+	if (!active)
+		_CancelKeyPress();
+	BControl::WindowActivated(active);
+}
+
+
+void
+BButton::MakeFocus(bool focus)
+{
+	if (!focus)
+		_CancelKeyPress();
+	BControl::MakeFocus(focus);
+}
+
+
+void
 BButton::FrameResized(float newWidth, float newHeight)
 {
 	BControl::FrameResized(newWidth, newHeight);
@@ -151,6 +201,24 @@ bool
 BButton::IsPressed() const
 {
 	return Value() == B_CONTROL_ON;
+}
+
+
+void
+BButton::_CancelKeyPress()
+{
+	if (fPressingKey == 0)
+		return;
+	fPressingKey = 0;
+	SetValue(B_CONTROL_OFF);
+}
+
+
+bool
+BButton::_DrawsOpaque() const
+{
+	// Border and face cover the bounds, copied, in opaque colours.
+	return true;
 }
 
 

@@ -13,7 +13,8 @@
 // The flat format is tried first: its magic is checked at once, while a
 // document reader would first have to take the whole message apart. A
 // bitmap is only cleared and drawn into once the data has been read, so
-// rejected data leaves it as it was.
+// rejected data leaves it as it was; a new one is still clear, and its
+// pages are left for the renderer to touch.
 status_t
 BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 {
@@ -36,8 +37,10 @@ BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 	}
 
 	BRect bounds = result->Bounds();
+	bool clear = result->fUntouched;
 	uint8* bits = (uint8*)result->Bits();
-	memset(bits, 0, result->BitsLength());
+	if (!clear)
+		memset(bits, 0, result->BitsLength());
 	icon::Renderer renderer(bits, bounds.IntegerWidth() + 1,
 		bounds.IntegerHeight() + 1, result->BytesPerRow(), space == B_RGBA32);
 	return renderer.Render(vectorIcon);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <Bitmap.h>
 #include <Layout.h>
@@ -116,6 +117,27 @@ BView::MouseUp(BPoint)
 
 void
 BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+
+
+void
+BView::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes != 1 || bytes[0] != B_TAB || fWindow == NULL)
+		return;
+	BMessage* message = fWindow->CurrentMessage();
+	int32 modifiers = 0;
+	if (message != NULL)
+		message->FindInt32("modifiers", &modifiers);
+	if ((modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+		return;
+	fWindow->_Navigate((modifiers & B_SHIFT_KEY) == 0);
+}
+
+
+void
+BView::KeyUp(const char*, int32)
 {
 }
 
@@ -671,8 +693,23 @@ BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		uint8* destination = fTarget->bits
 			+ (int64)y * fTarget->bytesPerRow + (int64)x0 * 4;
 		if (mode == B_OP_ALPHA && pixelAlpha && hasAlpha) {
-			// The icon's case, kept tight.
+			// The icon's case, kept tight: most of an icon is clear or
+			// solid, four pixels at a time.
 			for (int32 x = x0; x <= x1; x++, source += 4, destination += 4) {
+				while (x + 3 <= x1) {
+					if ((source[3] | source[7] | source[11] | source[15])
+							== 0) {
+					} else if ((source[3] & source[7] & source[11]
+							& source[15]) == 255) {
+						memcpy(destination, source, 16);
+					} else
+						break;
+					x += 4;
+					source += 16;
+					destination += 16;
+				}
+				if (x > x1)
+					break;
 				uint8 a = source[3];
 				if (a == 0)
 					continue;
@@ -876,6 +913,13 @@ BView::_NaturalMaxSize()
 	if (fLayout != NULL)
 		return fLayout->MaxSize();
 	return BSize(B_SIZE_UNLIMITED, B_SIZE_UNLIMITED);
+}
+
+
+bool
+BView::_DrawsOpaque() const
+{
+	return false;
 }
 
 
@@ -1088,8 +1132,7 @@ BView::_Render(render_target* target, BPoint parentOrigin, BRect clip)
 	if (fViewColor != B_TRANSPARENT_32_BIT) {
 		view_state erase = *fState;
 		fState->drawingMode = B_OP_COPY;
-		_FillPixels((int32)visible.left, (int32)visible.top,
-			(int32)visible.right, (int32)visible.bottom, fViewColor);
+		_Erase(origin, visible);
 		*fState = erase;
 	}
 	if ((fFlags & B_WILL_DRAW) != 0)
@@ -1098,6 +1141,52 @@ BView::_Render(render_target* target, BPoint parentOrigin, BRect clip)
 
 	for (BView* child = fFirstChild; child != NULL; child = child->fNextSibling)
 		child->_Render(target, origin, visible);
+}
+
+
+void
+BView::_Erase(BPoint origin, BRect visible)
+{
+	// Children whose own colour or drawing covers them, in frame pixels
+	// within the visible part; the parent's colour would be painted over.
+	std::vector<BRect> covered;
+	for (BView* child = fFirstChild; child != NULL;
+			child = child->fNextSibling) {
+		if (child->fViewColor == B_TRANSPARENT_32_BIT
+			&& ((child->fFlags & B_WILL_DRAW) == 0 || !child->_DrawsOpaque()))
+			continue;
+		BPoint corner = origin + child->fFrame.LeftTop();
+		BRect area(max_c((float)pixel_of(corner.x), visible.left),
+			max_c((float)pixel_of(corner.y), visible.top),
+			min_c((float)pixel_of(corner.x + child->fFrame.Width()),
+				visible.right),
+			min_c((float)pixel_of(corner.y + child->fFrame.Height()),
+				visible.bottom));
+		if (area.IsValid())
+			covered.push_back(area);
+	}
+
+	int32 left = (int32)visible.left;
+	int32 right = (int32)visible.right;
+	if (covered.empty()) {
+		_FillPixels(left, (int32)visible.top, right, (int32)visible.bottom,
+			fViewColor);
+		return;
+	}
+	std::sort(covered.begin(), covered.end(),
+		[](const BRect& a, const BRect& b) { return a.left < b.left; });
+	for (int32 y = (int32)visible.top; y <= (int32)visible.bottom; y++) {
+		int32 x = left;
+		for (const BRect& area : covered) {
+			if (y < (int32)area.top || y > (int32)area.bottom)
+				continue;
+			if ((int32)area.left > x)
+				_FillPixels(x, y, (int32)area.left - 1, y, fViewColor);
+			x = max_c(x, (int32)area.right + 1);
+		}
+		if (x <= right)
+			_FillPixels(x, y, right, y, fViewColor);
+	}
 }
 
 

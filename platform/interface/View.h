@@ -55,7 +55,9 @@ enum {
 //
 // Drawing. Drawing calls take effect inside Draw (the window renders each
 // view into its frame in turn, clipped to the view and its parents); made
-// elsewhere they are dropped. A coordinate c lands on pixel floor(c + 0.5)
+// elsewhere they are dropped. A view's colour is painted before its Draw,
+// but not under children that cover their own area: those with a view
+// colour of their own, and buttons. A coordinate c lands on pixel floor(c + 0.5)
 // on both axes: whole coordinates name pixels, half coordinates round up.
 // FillRect(r) covers the pixels from floor(r.left + 0.5) through
 // floor(r.right + 0.5), and likewise vertically. DrawBitmap(bitmap, p)
@@ -91,6 +93,11 @@ public:
 	virtual	void				MouseUp(BPoint where);
 	virtual	void				MouseMoved(BPoint where, uint32 transit,
 									const BMessage* dragMessage);
+	// The focused view's keys. bytes is what the key types, UTF-8; the
+	// window's current message holds "key", "modifiers" and the rest.
+	// Tab and Shift+Tab move the focus on to the next navigable view.
+	virtual	void				KeyDown(const char* bytes, int32 numBytes);
+	virtual	void				KeyUp(const char* bytes, int32 numBytes);
 	virtual	void				FrameMoved(BPoint newPosition);
 	virtual	void				FrameResized(float newWidth, float newHeight);
 	virtual	void				WindowActivated(bool active);
@@ -186,6 +193,9 @@ protected:
 	virtual	BSize				_NaturalMinSize();
 	virtual	BSize				_NaturalMaxSize();
 	virtual	BSize				_NaturalPreferredSize();
+	// Whether Draw paints every pixel of the bounds opaquely, so that the
+	// parent need not paint its colour there first.
+	virtual	bool				_DrawsOpaque() const;
 
 private:
 	friend class BWindow;
@@ -208,6 +218,9 @@ private:
 			void				_FillPattern(int32 left, int32 top,
 									int32 right, int32 bottom,
 									const ::pattern& pattern);
+			// The view colour over the visible part, but for the children
+			// that paint their own area in full.
+			void				_Erase(BPoint origin, BRect visible);
 			BView*				_ViewAt(BPoint where);
 			void				_ResizeChildrenFollowing(float dw, float dh);
 

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <memory>
+#include <vector>
 
 #include <Application.h>
 #include <Layout.h>
@@ -27,6 +28,11 @@ enum {
 
 // Window sizes beyond what a display can take are capped there.
 static const int32 kMaxPixels = 1 << 20;
+
+// A press this soon after the window became active is the click that
+// activated it: a window manager activates a window on the press and only
+// then lets the press through, so both arrive together.
+static const int64 kActivationClickTime = 100000;	// microseconds
 
 
 static int64
@@ -97,6 +103,10 @@ public:
 										message.AddBool("active", focused);
 										fWindow->PostMessage(&message);
 									}
+	virtual	void				DisplayKeyDown(const display_key& key)
+									{ _PostKey(B_KEY_DOWN, key); }
+	virtual	void				DisplayKeyUp(const display_key& key)
+									{ _PostKey(B_KEY_UP, key); }
 
 private:
 			void				_AddPoint(BMessage* message, float x, float y)
@@ -118,6 +128,32 @@ private:
 										fWindow->PostMessage(&message);
 									}
 
+			void				_PostKey(uint32 what, const display_key& key)
+									{
+										BMessage message(what);
+										message.AddInt64("when",
+											now_microseconds());
+										message.AddInt32("key",
+											(int32)key.key);
+										message.AddInt32("modifiers",
+											(int32)key.modifiers);
+										char bytes[sizeof(key.bytes) + 1];
+										memcpy(bytes, key.bytes,
+											sizeof(key.bytes));
+										bytes[sizeof(key.bytes)] = '\0';
+										message.AddString("bytes", bytes);
+										for (const char* byte = bytes;
+												*byte != '\0'; byte++)
+											message.AddInt8("byte", *byte);
+										message.AddInt32("raw_char",
+											(uint8)bytes[0]);
+										if ((key.flags & DISPLAY_KEY_REPEAT)
+												!= 0)
+											message.AddInt32("be:key_repeat",
+												1);
+										fWindow->PostMessage(&message);
+									}
+
 			BWindow*			fWindow;
 };
 
@@ -126,8 +162,7 @@ struct window_data {
 			DisplayBackend*		backend = NULL;
 			display_window_id	displayWindow = -1;
 			WindowDisplayClient* client = NULL;
-			std::unique_ptr<uint8[]> frame;
-			size_t				frameCapacity = 0;
+			std::vector<uint8>	frame;
 			bool				quitting = false;
 			int32				limits[4] = {0, 0, 0, 0};
 };
@@ -160,6 +195,9 @@ BWindow::BWindow(BRect frame, const char* title, window_type type,
 	fTopView(NULL),
 	fFocus(NULL),
 	fMouseTarget(NULL),
+	fActivatedAt(-1),
+	fClickedSinceActivation(false),
+	fSwallowingClick(false),
 	fShown(false),
 	fShowLevel(1),
 	fActive(false),
@@ -243,11 +281,22 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			_Mouse(message);
 			break;
 
+		case B_KEY_DOWN:
+		case B_KEY_UP:
+			_Key(message);
+			break;
+
 		case B_WINDOW_ACTIVATED:
 		{
 			bool active;
 			if (message->FindBool("active", &active) != B_OK)
 				break;
+			if (active && !fActive) {
+				int64 when;
+				fActivatedAt = message->FindInt64("when", &when) == B_OK
+					? when : now_microseconds();
+				fClickedSinceActivation = false;
+			}
 			fActive = active;
 			WindowActivated(active);
 			if (fFocus != NULL)
@@ -347,8 +396,17 @@ BWindow::Show()
 	setup.top = (int32)floorf(fFrame.top + 0.5f);
 	setup.width = to_pixels(fFrame.Width());
 	setup.height = to_pixels(fFrame.Height());
-	setup.flags = (fFlags & B_NOT_RESIZABLE) != 0
-		? 0 : BPrivate::DISPLAY_WINDOW_RESIZABLE;
+	setup.flags = 0;
+	if ((fFlags & B_NOT_RESIZABLE) == 0)
+		setup.flags |= BPrivate::DISPLAY_WINDOW_RESIZABLE;
+	if ((fFlags & B_OUTLINE_RESIZE) != 0)
+		setup.flags |= BPrivate::DISPLAY_WINDOW_OUTLINE_RESIZE;
+	rgb_color background = fTopView->ViewColor();
+	if (background == B_TRANSPARENT_32_BIT)
+		background = ui_color(B_PANEL_BACKGROUND_COLOR);
+	setup.background[0] = background.red;
+	setup.background[1] = background.green;
+	setup.background[2] = background.blue;
 	setup.minWidth = to_pixels(fMinWidth);
 	setup.minHeight = to_pixels(fMinHeight);
 	setup.maxWidth = to_pixels(fMaxWidth);
@@ -499,6 +557,34 @@ BWindow::IsActive() const
 
 
 void
+BWindow::ResizeTo(float width, float height)
+{
+	width = min_c(max_c(width, fMinWidth), fMaxWidth);
+	height = min_c(max_c(height, fMinHeight), fMaxHeight);
+	if (width == fFrame.Width() && height == fFrame.Height())
+		return;
+
+	if (fData->displayWindow >= 0) {
+		fData->backend->SetWindowSize(fData->displayWindow, to_pixels(width),
+			to_pixels(height));
+	}
+	if (!fShown) {
+		fFrame.right = fFrame.left + width;
+		fFrame.bottom = fFrame.top + height;
+		return;
+	}
+	_ApplySize(width, height);
+}
+
+
+void
+BWindow::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+
+void
 BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
 	float maxHeight)
 {
@@ -553,6 +639,13 @@ BWindow::_Resized(BMessage* message)
 	if (message->FindFloat("width", &width) != B_OK
 		|| message->FindFloat("height", &height) != B_OK)
 		return;
+	_ApplySize(width, height);
+}
+
+
+void
+BWindow::_ApplySize(float width, float height)
+{
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
 	_Layout();
@@ -567,6 +660,28 @@ BWindow::_Mouse(BMessage* message)
 	BPoint where;
 	if (!find_point(message, &where))
 		return;
+
+	// The click that activated the window stops there, up to its release.
+	if (message->what == B_MOUSE_DOWN) {
+		int64 when = 0;
+		message->FindInt64("when", &when);
+		bool activating = fActive && !fClickedSinceActivation
+			&& fActivatedAt >= 0 && when - fActivatedAt <= kActivationClickTime;
+		fClickedSinceActivation = true;
+		if (activating && (fFlags & B_WILL_ACCEPT_FIRST_CLICK) == 0) {
+			fSwallowingClick = true;
+			return;
+		}
+	}
+	if (fSwallowingClick) {
+		int32 buttons = 0;
+		message->FindInt32("buttons", &buttons);
+		if (message->what == B_MOUSE_UP && buttons == 0)
+			fSwallowingClick = false;
+		if (message->what != B_MOUSE_MOVED || buttons != 0)
+			return;
+		fSwallowingClick = false;
+	}
 
 	BView* view = fMouseTarget;
 	if (view == NULL)
@@ -587,6 +702,94 @@ BWindow::_Mouse(BMessage* message)
 				? B_INSIDE_VIEW : B_OUTSIDE_VIEW, NULL);
 			break;
 	}
+}
+
+
+void
+BWindow::_Key(BMessage* message)
+{
+	if (message->what == B_KEY_DOWN && _HandleShortcut(message))
+		return;
+
+	const char* bytes = "";
+	message->FindString("bytes", &bytes);
+	int32 length = (int32)strlen(bytes);
+	if (fFocus == NULL) {
+		// With nothing focused yet, Tab starts the navigation.
+		if (message->what == B_KEY_DOWN)
+			fTopView->BView::KeyDown(bytes, length);
+		return;
+	}
+	if (message->what == B_KEY_DOWN)
+		fFocus->KeyDown(bytes, length);
+	else
+		fFocus->KeyUp(bytes, length);
+}
+
+
+bool
+BWindow::_HandleShortcut(BMessage* message)
+{
+	int32 modifiers = 0;
+	message->FindInt32("modifiers", &modifiers);
+	const char* bytes = "";
+	message->FindString("bytes", &bytes);
+
+	if ((modifiers & B_COMMAND_KEY) != 0 && bytes[0] != '\0'
+		&& bytes[1] == '\0') {
+		switch (bytes[0]) {
+			case 'w':
+			case 'W':
+				if ((fFlags & B_NOT_CLOSABLE) != 0)
+					return false;
+				PostMessage(B_QUIT_REQUESTED);
+				return true;
+			case 'q':
+			case 'Q':
+				if (be_app != NULL)
+					be_app->PostMessage(B_QUIT_REQUESTED);
+				return true;
+		}
+		return false;
+	}
+	if (bytes[0] == B_ESCAPE && bytes[1] == '\0'
+		&& (fFlags & B_CLOSE_ON_ESCAPE) != 0
+		&& (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
+			== 0) {
+		PostMessage(B_QUIT_REQUESTED);
+		return true;
+	}
+	return false;
+}
+
+
+static void
+collect_navigable(BView* view, std::vector<BView*>& views)
+{
+	if ((view->Flags() & B_NAVIGABLE) != 0 && !view->IsHidden())
+		views.push_back(view);
+	for (int32 i = 0; BView* child = view->ChildAt(i); i++)
+		collect_navigable(child, views);
+}
+
+
+void
+BWindow::_Navigate(bool forward)
+{
+	std::vector<BView*> views;
+	collect_navigable(fTopView, views);
+	if (views.empty())
+		return;
+
+	size_t count = views.size();
+	size_t next = forward ? 0 : count - 1;
+	for (size_t i = 0; i < count; i++) {
+		if (views[i] != fFocus)
+			continue;
+		next = forward ? (i + 1) % count : (i + count - 1) % count;
+		break;
+	}
+	views[next]->MakeFocus(true);
 }
 
 
@@ -622,21 +825,22 @@ BWindow::_Render()
 	int32 height = to_pixels(fFrame.Height());
 	int32 bytesPerRow = width * 4;
 	size_t size = (size_t)bytesPerRow * height;
-	// Every frame is drawn over in full. The buffer is kept across small
-	// changes of size and given back when the window shrinks by half.
-	if (fData->frameCapacity < size || size < fData->frameCapacity / 2) {
-		fData->frame.reset(new uint8[size]());
-		fData->frameCapacity = size;
-	}
+	// Every frame is drawn over in full. The buffer goes to the display
+	// with the frame, and one comes back; it keeps its memory across small
+	// changes of size and gives it back when the window shrinks by half.
+	std::vector<uint8>& frame = fData->frame;
+	if (size < frame.capacity() / 2)
+		std::vector<uint8>().swap(frame);
+	frame.resize(size);
 
 	BPrivate::render_target target;
-	target.bits = fData->frame.get();
+	target.bits = frame.data();
 	target.width = width;
 	target.height = height;
 	target.bytesPerRow = bytesPerRow;
 	fTopView->_Render(&target, B_ORIGIN, BRect(0, 0, width - 1, height - 1));
 
-	fData->backend->PresentFrame(fData->displayWindow, target.bits, width,
+	fData->backend->PresentFrameBuffer(fData->displayWindow, frame, width,
 		height, bytesPerRow);
 }
 

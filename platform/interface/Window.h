@@ -23,7 +23,15 @@ class WindowDisplayClient;
 // Resizes coalesce: when several are queued only the last reaches the
 // views. With B_AUTO_UPDATE_SIZE_LIMITS the size limits follow the layout.
 // With B_QUIT_ON_WINDOW_CLOSE the application is asked to quit once the
-// window has quit.
+// window has quit. With B_OUTLINE_RESIZE the user's drag reaches the views
+// once, when it ends; ResizeTo and ResizeBy apply at once either way.
+//
+// Keys go to the focused view. The window's own shortcuts come first:
+// Command+W asks the window to close (not with B_NOT_CLOSABLE), Command+Q
+// asks the application to quit, Escape closes with B_CLOSE_ON_ESCAPE; Tab
+// and Shift+Tab move the focus among the B_NAVIGABLE views. A click that
+// activates the window only activates it, unless the window has
+// B_WILL_ACCEPT_FIRST_CLICK.
 class BWindow : public BLooper {
 public:
 								BWindow(BRect frame, const char* title,
@@ -62,6 +70,9 @@ public:
 			uint32				Workspaces() const;
 			bool				IsActive() const;
 
+			void				ResizeTo(float width, float height);
+			void				ResizeBy(float dx, float dy);
+
 			void				SetSizeLimits(float minWidth, float maxWidth,
 									float minHeight, float maxHeight);
 			void				GetSizeLimits(float* minWidth,
@@ -78,6 +89,10 @@ private:
 
 			void				_Resized(BMessage* message);
 			void				_Mouse(BMessage* message);
+			void				_Key(BMessage* message);
+			bool				_HandleShortcut(BMessage* message);
+			void				_Navigate(bool forward);
+			void				_ApplySize(float width, float height);
 			void				_Layout();
 			void				_UpdateSizeLimits();
 			void				_Render();
@@ -93,6 +108,9 @@ private:
 			BView*				fTopView;
 			BView*				fFocus;
 			BView*				fMouseTarget;
+			int64				fActivatedAt;
+			bool				fClickedSinceActivation;
+			bool				fSwallowingClick;
 			bool				fShown;
 			int32				fShowLevel;
 			bool				fActive;

@@ -13,3 +13,14 @@ if(TOLM_BENCH AND TARGET tolm_rsrc AND TARGET xres)
 		COMMAND $<TARGET_FILE:xres> -o $<TARGET_FILE:window_bench> ${TOLM_RSRC}
 		COMMENT "Attaching the program's resources to window_bench")
 endif()
+
+# From exec to Tolm's first frame on a private Xvfb, watched on the screen.
+if(TOLM_BENCH AND TARGET xharness AND TARGET Tolm)
+	add_executable(window_startup_bench
+		${CMAKE_CURRENT_LIST_DIR}/WindowStartupBench.cpp)
+	target_link_libraries(window_startup_bench PRIVATE xharness)
+	target_compile_definitions(window_startup_bench PRIVATE
+		TOLM_BINARY="$<TARGET_FILE:Tolm>")
+	tolm_warnings(window_startup_bench)
+	add_dependencies(window_startup_bench Tolm)
+endif()

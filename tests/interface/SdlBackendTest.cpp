@@ -102,6 +102,7 @@ public:
 		_Check();
 		fWidth = width;
 		fHeight = height;
+		fResizes++;
 	}
 
 	void DisplayMoved(int32, int32) override { _Checked(); }
@@ -137,6 +138,12 @@ public:
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		return fWidth == width && fHeight == height;
+	}
+
+	int Resizes()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fResizes;
 	}
 
 	int Closes()
@@ -188,6 +195,7 @@ private:
 	int32					fWidth = -1;
 	int32					fHeight = -1;
 	int						fCloses = 0;
+	int						fResizes = 0;
 	bool					fOffLoop = false;
 	std::vector<MouseEvent>	fClicks;
 	std::function<void()>	fOnClose;
@@ -217,6 +225,9 @@ WindowSetup(int32 left, int32 top, int32 width, int32 height)
 	setup.minHeight = 1;
 	setup.maxWidth = 10000;
 	setup.maxHeight = 10000;
+	setup.background[0] = kFill >> 16;
+	setup.background[1] = kFill >> 8 & 0xff;
+	setup.background[2] = kFill & 0xff;
 	return setup;
 }
 
@@ -369,6 +380,86 @@ TEST_F(SdlBackendTest, ResizeReportsTheCurrentSizeAndFramesShowFromTopLeft)
 			EXPECT_TRUE(Shows(window, fitting, difference)) << difference;
 			previous = fitting;
 		}
+		fBackend->DestroyWindow(id);
+	});
+}
+
+
+TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
+{
+	const uint32_t kOutline = 0x484848;
+
+	Run([&]() {
+		display_window_setup setup = WindowSetup(50, 50, 400, 300);
+		setup.flags |= DISPLAY_WINDOW_OUTLINE_RESIZE;
+		display_window_id id = fBackend->CreateWindow(setup, fClient.get());
+		fBackend->ShowWindow(id);
+		Window window = None;
+		ASSERT_TRUE(WaitFor([&]() {
+			window = fX.FindWindow("test");
+			return window != None;
+		}));
+		Frame frame(400, 300, 0x40);
+		fBackend->PresentFrame(id, frame.bits.data(), 400, 300, 1600);
+		std::string difference;
+		ASSERT_TRUE(Shows(window, frame, difference)) << difference;
+
+		// A button held (off the window, as over a manager's frame) holds
+		// the drag open however long the size stays.
+		ChildProcess press;
+		ASSERT_TRUE(press.Start({ "xdotool", "mousemove", "--sync", "1500",
+			"1100", "mousedown", "1" }, { "DISPLAY=" + fServer.Name() }));
+		ASSERT_TRUE(press.WaitExit(10.0));
+		for (int step = 1; step <= 50; step++)
+			fX.Resize(window, 400 + step * 4, 300 + step * 2);
+		usleep(3 * kDisplaySettleTime * 1000);
+		EXPECT_EQ(0, fClient->Resizes()) << "reported during the drag";
+
+		// Meanwhile: the last frame at the top left, the background beyond
+		// it, a line along the new edges.
+		Image image;
+		ASSERT_TRUE(fX.CaptureWindow(window, image));
+		ASSERT_EQ(600, image.width);
+		ASSERT_EQ(400, image.height);
+		int wrong = 0;
+		for (int y = 0; y < image.height; y++) {
+			for (int x = 0; x < image.width; x++) {
+				bool edge = x == 0 || y == 0 || x == image.width - 1
+					|| y == image.height - 1;
+				uint32_t expected = edge ? kOutline
+					: x < frame.width && y < frame.height
+						? frame.Expected(x, y) : kFill;
+				wrong += image.At(x, y) != expected;
+			}
+		}
+		EXPECT_EQ(0, wrong) << "pixels off during the drag";
+
+		ChildProcess release;
+		ASSERT_TRUE(release.Start({ "xdotool", "mouseup", "1" },
+			{ "DISPLAY=" + fServer.Name() }));
+		ASSERT_TRUE(release.WaitExit(10.0));
+		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(600, 400); }));
+
+		// No button: the size holding for the settle time ends the drag.
+		// The burst goes out in one flush, well within the settle time.
+		for (int step = 1; step <= 50; step++) {
+			XResizeWindow(fX.Connection(), window, 600 - step * 2,
+				400 - step);
+		}
+		XSync(fX.Connection(), False);
+		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(500, 350); }));
+		usleep(3 * kDisplaySettleTime * 1000);
+		EXPECT_EQ(2, fClient->Resizes());
+
+		// The program's own size is no drag: applied, not reported.
+		fBackend->SetWindowSize(id, 300, 200);
+		Geometry geometry;
+		EXPECT_TRUE(WaitFor([&]() {
+			return fX.GetGeometry(window, geometry) && geometry.width == 300
+				&& geometry.height == 200;
+		}));
+		usleep(3 * kDisplaySettleTime * 1000);
+		EXPECT_EQ(2, fClient->Resizes());
 		fBackend->DestroyWindow(id);
 	});
 }

@@ -266,6 +266,8 @@ TEST_F(TolmWindowTest, IconIsSquareCentredAndAsLargeAsTheShorterSide)
 
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
+		// Tolm resizes by outline: each size reaches the button once it has
+		// held for the settle time.
 		fX.Resize(window, test.width, test.height);
 
 		// The icon covers shorter-side pixels; its corner sits at half the
@@ -411,6 +413,167 @@ TEST_F(TolmWindowTest, UnderAWindowManagerContentIsInPlaceAndSizeInLimits)
 			&& geometry.height == hints.max_height;
 	})) << geometry.width << "x" << geometry.height;
 	EXPECT_TRUE(manager.Running());
+}
+
+
+// Runs xdotool on the test's display and waits for it.
+bool
+XDoTool(const std::string& display, const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = { "xdotool" };
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	ChildProcess xdotool;
+	int status = -1;
+	return xdotool.Start(argv, { "DISPLAY=" + display })
+		&& xdotool.WaitExit(10.0, &status) && status == 0;
+}
+
+
+double
+MeanBrightness(const Image& image)
+{
+	double sum = 0;
+	for (uint32_t pixel : image.pixels)
+		sum += Red(pixel) + Green(pixel) + Blue(pixel);
+	return sum / (image.pixels.size() * 3.0);
+}
+
+
+const uint32_t kFocusMark = 0x0000e5;
+
+
+TEST_F(TolmWindowTest, TheClickThatActivatesTheWindowDoesNotPressTheButton)
+{
+	WindowManager manager;
+	ASSERT_TRUE(manager.Start(fServer.Name())) << "openbox did not start";
+
+	// Two windows; the second, opened last, is active. It goes aside so
+	// that the first can be clicked.
+	ChildProcess* first;
+	ChildProcess* second;
+	Window firstWindow = Launch(TOLM_BINARY, first);
+	ASSERT_NE(None, firstWindow);
+	Window secondWindow = Launch(TOLM_BINARY, second);
+	ASSERT_NE(None, secondWindow);
+	ASSERT_TRUE(XDoTool(fServer.Name(), { "windowsize", "--sync",
+		std::to_string(secondWindow), "300", "200" }));
+	ASSERT_TRUE(XDoTool(fServer.Name(), { "windowmove", "--sync",
+		std::to_string(secondWindow), "1200", "900" }));
+
+	Image plain;
+	ASSERT_TRUE(ShowsAt(firstWindow, 851, 601, plain, [](const Image& image) {
+		return !BoundingBox(image, IsArtwork).Empty();
+	}));
+	usleep(300000);
+	ASSERT_TRUE(fX.CaptureWindow(firstWindow, plain));
+
+	// The first press activates the window and nothing else; the next one
+	// presses the button, which shows darker until the release.
+	ASSERT_TRUE(XDoTool(fServer.Name(), { "mousemove", "--sync", "300",
+		"300" }));
+	for (bool presses : { false, true }) {
+		SCOPED_TRACE(presses ? "second click" : "first click");
+		ASSERT_TRUE(XDoTool(fServer.Name(), { "mousedown", "1" }));
+		Image image;
+		bool darker = WaitFor([&]() {
+			return fX.CaptureWindow(firstWindow, image)
+				&& MeanBrightness(image) < MeanBrightness(plain) - 5;
+		}, presses ? 10.0 : 0.5);
+		EXPECT_EQ(presses, darker);
+		ASSERT_TRUE(XDoTool(fServer.Name(), { "mouseup", "1" }));
+		EXPECT_TRUE(WaitFor([&]() {
+			return fX.CaptureWindow(firstWindow, image)
+				&& image.pixels == plain.pixels;
+		})) << "not plain again after the release";
+	}
+	EXPECT_TRUE(first->Running());
+	EXPECT_TRUE(second->Running());
+}
+
+
+TEST_F(TolmWindowTest, KeysMoveTheFocusPressTheButtonAndCloseTheWindow)
+{
+	WindowManager manager;
+	ASSERT_TRUE(manager.Start(fServer.Name())) << "openbox did not start";
+
+	// Control is the platform's Command key: Control+W closes the window,
+	// Control+Q quits; either way the program ends with status 0.
+	for (const char* shortcut : { "ctrl+w", "ctrl+q" }) {
+		SCOPED_TRACE(shortcut);
+		ChildProcess* program;
+		Window window = Launch(TOLM_BINARY, program);
+		ASSERT_NE(None, window);
+		Image image;
+		ASSERT_TRUE(ShowsAt(window, 851, 601, image, [](const Image& image) {
+			return !BoundingBox(image, IsArtwork).Empty();
+		}));
+
+		// Tab gives the button the focus: its mark shows inside the frame.
+		ASSERT_TRUE(XDoTool(fServer.Name(), { "key", "Tab" }));
+		Image focused;
+		ASSERT_TRUE(WaitFor([&]() {
+			return fX.CaptureWindow(window, focused)
+				&& focused.At(3, 3) == kFocusMark
+				&& focused.At(847, 597) == kFocusMark;
+		})) << "no focus mark" << Stderr(program);
+
+		// Space presses it visibly, its release lets go.
+		ASSERT_TRUE(XDoTool(fServer.Name(), { "keydown", "space" }));
+		EXPECT_TRUE(WaitFor([&]() {
+			return fX.CaptureWindow(window, image)
+				&& MeanBrightness(image) < MeanBrightness(focused) - 5;
+		})) << "Space did not press the button";
+		ASSERT_TRUE(XDoTool(fServer.Name(), { "keyup", "space" }));
+		EXPECT_TRUE(WaitFor([&]() {
+			return fX.CaptureWindow(window, image)
+				&& image.pixels == focused.pixels;
+		})) << "not unpressed after Space";
+
+		ASSERT_TRUE(XDoTool(fServer.Name(), { "key", shortcut }));
+		int status = -1;
+		ASSERT_TRUE(program->WaitExit(10.0, &status))
+			<< "still running after " << shortcut;
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< "status " << status << Stderr(program);
+	}
+}
+
+
+TEST_F(TolmWindowTest, OpensAsANormalWindowOnTheCurrentDesktop)
+{
+	WindowManager manager;
+	ASSERT_TRUE(manager.Start(fServer.Name())) << "openbox did not start";
+
+	// Away from the first desktop, so that the current one is no default.
+	ASSERT_TRUE(XDoTool(fServer.Name(), { "set_desktop", "2" }));
+	Window root = DefaultRootWindow(fX.Connection());
+	ASSERT_TRUE(WaitFor([&]() {
+		return fX.CardinalOf(root, "_NET_CURRENT_DESKTOP") == 2;
+	}));
+
+	ChildProcess* program;
+	Window window = Launch(TOLM_BINARY, program);
+	ASSERT_NE(None, window);
+	std::vector<std::string> types = fX.AtomsOf(window,
+		"_NET_WM_WINDOW_TYPE");
+	ASSERT_FALSE(types.empty());
+	EXPECT_EQ("_NET_WM_WINDOW_TYPE_NORMAL", types[0]);
+	EXPECT_TRUE(WaitFor([&]() {
+		return fX.CardinalOf(window, "_NET_WM_DESKTOP") == 2;
+	})) << "on desktop " << fX.CardinalOf(window, "_NET_WM_DESKTOP");
+
+	// A top-level window the manager may resize, move, close: no dialog,
+	// no transient of anything.
+	Window transientFor = None;
+	EXPECT_FALSE(XGetTransientForHint(fX.Connection(), window,
+		&transientFor) && transientFor != None);
+	std::vector<std::string> actions = fX.AtomsOf(window,
+		"_NET_WM_ALLOWED_ACTIONS");
+	for (const char* action : { "_NET_WM_ACTION_RESIZE",
+			"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE" }) {
+		EXPECT_NE(std::find(actions.begin(), actions.end(), action),
+			actions.end()) << action;
+	}
 }
 
 

@@ -360,45 +360,80 @@ private:
 
 TEST(WindowResize, ABurstReachesTheViewsAsTheFinalSize)
 {
-	headless::Select();
-	bool viewDeleted = false;
-	SizeRecordingView* view = NULL;
-	BWindow* window = NULL;
-	new TestApplication([&] {
-		window = new BWindow(BRect(0, 0, 99, 99), "burst", B_DOCUMENT_WINDOW,
-			B_OUTLINE_RESIZE | B_QUIT_ON_WINDOW_CLOSE);
-		window->SetLayout(new BGroupLayout(B_VERTICAL));
-		view = new SizeRecordingView(&viewDeleted);
-		window->GetLayout()->AddView(view);
-		window->Show();
-	});
+	// Live, a burst coalesces to the sizes the window found queued; with
+	// B_OUTLINE_RESIZE the views hear once, when the drag has settled,
+	// and nothing is drawn until then.
+	const struct {
+		const char*	name;
+		uint32		flags;
+	} cases[] = {
+		{"live", 0},
+		{"outline", B_OUTLINE_RESIZE},
+	};
 
-	bool ended = run_with_driver([&] {
-		display_window_id id;
-		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
-		headless::frame frame;
-		ASSERT_TRUE(headless::WaitForFrame(id, 0, 100, 100, &frame));
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		headless::Select();
+		bool viewDeleted = false;
+		SizeRecordingView* view = NULL;
+		BWindow* window = NULL;
+		new TestApplication([&] {
+			window = new BWindow(BRect(0, 0, 99, 99), "burst",
+				B_DOCUMENT_WINDOW, test.flags | B_QUIT_ON_WINDOW_CLOSE);
+			window->SetLayout(new BGroupLayout(B_VERTICAL));
+			view = new SizeRecordingView(&viewDeleted);
+			window->GetLayout()->AddView(view);
+			window->Show();
+		});
 
-		// Held locked, the window lets the burst queue up.
-		ASSERT_TRUE(window->Lock());
-		view->sizes.clear();
-		for (int32 size = 110; size <= 150; size += 10)
-			headless::InjectResize(id, size, size / 2);
-		headless::Flush();
-		window->Unlock();
+		bool ended = run_with_driver([&] {
+			display_window_id id;
+			ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+			headless::frame frame;
+			ASSERT_TRUE(headless::WaitForFrame(id, 0, 100, 100, &frame));
+			ASSERT_TRUE(window->Lock());
+			view->sizes.clear();
+			window->Unlock();
 
-		ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 150, 75, NULL));
-		ASSERT_TRUE(window->Lock());
-		ASSERT_EQ(view->sizes.size(), 1u);
-		EXPECT_EQ(view->sizes[0], BSize(149, 74));
-		EXPECT_EQ(window->Frame(), BRect(0, 0, 149, 74));
-		window->Unlock();
+			for (int32 step = 1; step <= 50; step++)
+				headless::InjectResize(id, 100 + step, 100 + step / 2);
+			headless::Flush();
+			if (test.flags == B_OUTLINE_RESIZE) {
+				headless::window_state state;
+				ASSERT_TRUE(headless::GetWindowState(id, &state));
+				EXPECT_EQ(state.frames, frame.serial) << "drawn mid-drag";
+			}
 
-		headless::InjectClose(id);
-	});
-	EXPECT_TRUE(ended);
-	EXPECT_TRUE(viewDeleted) << "the window did not delete its views";
-	delete be_app;
+			ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 150, 125,
+				NULL));
+			ASSERT_TRUE(window->Lock());
+			ASSERT_FALSE(view->sizes.empty());
+			EXPECT_EQ(view->sizes.back(), BSize(149, 124));
+			if (test.flags == B_OUTLINE_RESIZE) {
+				EXPECT_EQ(view->sizes.size(), 1u);
+			}
+			EXPECT_EQ(window->Frame(), BRect(0, 0, 149, 124));
+
+			// The program's own resize applies at once, and the display
+			// takes it.
+			view->sizes.clear();
+			window->ResizeTo(199, 49);
+			ASSERT_EQ(view->sizes.size(), 1u);
+			EXPECT_EQ(view->sizes[0], BSize(199, 49));
+			EXPECT_EQ(window->Frame(), BRect(0, 0, 199, 49));
+			window->Unlock();
+			EXPECT_TRUE(headless::WaitForFrame(id, 0, 200, 50, NULL));
+			headless::window_state state;
+			ASSERT_TRUE(headless::GetWindowState(id, &state));
+			EXPECT_EQ(state.width, 200);
+			EXPECT_EQ(state.height, 50);
+
+			headless::InjectClose(id);
+		});
+		EXPECT_TRUE(ended);
+		EXPECT_TRUE(viewDeleted) << "the window did not delete its views";
+		delete be_app;
+	}
 }
 
 
@@ -550,8 +585,9 @@ TEST(WindowButton, PressedIsDarkerAndFocusShows)
 	BWindow* window = NULL;
 	BButton* button = NULL;
 	new TestApplication([&] {
+		// The press comes right after the activation: a first click.
 		window = new BWindow(BRect(0, 0, 119, 39), "look", B_TITLED_WINDOW,
-			B_QUIT_ON_WINDOW_CLOSE);
+			B_QUIT_ON_WINDOW_CLOSE | B_WILL_ACCEPT_FIRST_CLICK);
 		window->SetLayout(new BGroupLayout(B_VERTICAL, 0));
 		button = new BButton("button", "", NULL);
 		button->SetExplicitMaxSize(BSize(10000, 10000));
@@ -604,4 +640,299 @@ TEST(WindowButton, PressedIsDarkerAndFocusShows)
 	});
 	EXPECT_TRUE(ended);
 	delete be_app;
+}
+
+
+namespace {
+
+// Two buttons side by side, one with a message, and a view that takes no
+// focus between them.
+struct KeyWindow {
+	RecordingWindow*	window = NULL;
+	BButton*			loud = NULL;
+	BButton*			silent = NULL;
+
+	void Build(uint32 flags)
+	{
+		window = new RecordingWindow(BRect(0, 0, 199, 49),
+			B_QUIT_ON_WINDOW_CLOSE | flags);
+		BGroupLayout* layout = new BGroupLayout(B_HORIZONTAL, 0);
+		window->SetLayout(layout);
+		loud = new BButton("loud", "Loud", new BMessage('LOUD'));
+		BView* plain = new BView("plain", B_WILL_DRAW);
+		plain->SetExplicitMaxSize(BSize(0, 10000));
+		silent = new BButton("silent", "", NULL);
+		for (BView* view : {(BView*)loud, plain, (BView*)silent}) {
+			view->SetExplicitMinSize(BSize(0, 1));
+			if (view != plain)
+				view->SetExplicitMaxSize(BSize(10000, 10000));
+			layout->AddView(view);
+		}
+		window->Show();
+	}
+
+	BView* Focus()
+	{
+		window->Lock();
+		BView* focus = window->CurrentFocus();
+		window->Unlock();
+		return focus;
+	}
+};
+
+
+void
+press_key(display_window_id id, uint32 key, const char* bytes,
+	uint32 modifiers = 0)
+{
+	headless::InjectKeyDown(id, key, modifiers, bytes);
+	headless::InjectKeyUp(id, key, modifiers, bytes);
+}
+
+
+// Mean brightness of the columns from left to right, inclusive.
+double
+mean_brightness(const headless::frame& frame, int32 left, int32 right)
+{
+	double sum = 0;
+	for (int32 y = 0; y < frame.height; y++) {
+		for (int32 x = left; x <= right; x++) {
+			const uint8* pixel = frame_pixel(frame, x, y);
+			sum += pixel[0] + pixel[1] + pixel[2];
+		}
+	}
+	return sum / ((right - left + 1) * frame.height * 3);
+}
+
+
+// Waits for a frame after `after` that passes check.
+bool
+frame_where(display_window_id id, uint64 after, headless::frame* frame,
+	const std::function<bool(const headless::frame&)>& check)
+{
+	for (int i = 0; i < 100; i++) {
+		if (!headless::WaitForFrame(id, after, -1, -1, frame, 100))
+			continue;
+		if (check(*frame))
+			return true;
+		after = frame->serial;
+	}
+	return false;
+}
+
+const uint32 kTabKey = 0x26;
+const uint32 kSpaceKey = 0x5e;
+const uint32 kEnterKey = 0x47;
+
+}	// namespace
+
+
+TEST(WindowKeys, TabMovesTheFocusAndSpaceOrEnterPressesTheButton)
+{
+	headless::Select();
+	KeyWindow keys;
+	new TestApplication([&] { keys.Build(0); });
+
+	bool ended = run_with_driver([&] {
+		display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		headless::frame plain;
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 200, 50, &plain));
+		headless::InjectFocus(id, true);
+		headless::Flush();
+		keys.window->Settle();
+
+		// Forward through the navigable views, round, and back.
+		const struct {
+			uint32		modifiers;
+			BButton*	focus;
+		} steps[] = {
+			{0, keys.loud},
+			{0, keys.silent},
+			{0, keys.loud},
+			{B_SHIFT_KEY, keys.silent},
+			{B_SHIFT_KEY, keys.loud},
+			// Tab with Command is no navigation.
+			{B_COMMAND_KEY, keys.loud},
+		};
+		for (const auto& step : steps) {
+			press_key(id, kTabKey, "\t", step.modifiers);
+			headless::Flush();
+			keys.window->Settle();
+			EXPECT_EQ(keys.Focus(), step.focus)
+				<< "after Tab with modifiers " << step.modifiers;
+		}
+		EXPECT_TRUE(keys.loud->IsFocus());
+		EXPECT_FALSE(keys.silent->IsFocus());
+
+		// The focus mark shows on the focused button's half.
+		const rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+		headless::frame focused;
+		ASSERT_TRUE(frame_where(id, plain.serial, &focused,
+			[&](const headless::frame& frame) {
+				return pixel_color(frame, 3, 25) == mark;
+			}));
+		EXPECT_NE(pixel_color(focused, 196, 25), mark);
+
+		// Space, held with repeats, shows the button pressed; the release
+		// sends the message once. Enter on the button without a message
+		// presses it too, and sends nothing.
+		const struct {
+			const char*	name;
+			BButton*	button;
+			uint32		key;
+			const char*	bytes;
+			bool		sends;
+		} presses[] = {
+			{"Space on the loud button", keys.loud, kSpaceKey, " ", true},
+			{"Enter on the silent button", keys.silent, kEnterKey, "\n",
+				false},
+		};
+		for (const auto& press : presses) {
+			SCOPED_TRACE(press.name);
+			keys.window->Lock();
+			BRect bounds = press.button->Frame();
+			keys.window->Unlock();
+			int32 left = (int32)bounds.left + 4;
+			int32 right = (int32)bounds.right - 4;
+			headless::frame before;
+			ASSERT_TRUE(frame_where(id, 0, &before,
+				[&](const headless::frame& frame) {
+					return pixel_color(frame, left - 1, 25) == mark;
+				})) << "no focus mark";
+			keys.window->Clear();
+			headless::InjectKeyDown(id, press.key, 0, press.bytes);
+			headless::InjectKeyDown(id, press.key, 0, press.bytes, true);
+			headless::frame pressed;
+			ASSERT_TRUE(frame_where(id, before.serial, &pressed,
+				[&](const headless::frame& frame) {
+					return mean_brightness(frame, left, right)
+						< mean_brightness(before, left, right) - 5;
+				})) << "never shown pressed";
+			keys.window->Settle();
+			EXPECT_TRUE(keys.window->Received().empty()) << "sent on press";
+
+			headless::InjectKeyUp(id, press.key, 0, press.bytes);
+			headless::frame released;
+			ASSERT_TRUE(frame_where(id, pressed.serial, &released,
+				[&](const headless::frame& frame) {
+					return frame.bits == before.bits;
+				})) << "never shown unpressed again";
+			headless::Flush();
+			keys.window->Settle();
+			std::vector<uint32> received = keys.window->Received();
+			if (press.sends) {
+				ASSERT_EQ(received.size(), 1u);
+				EXPECT_EQ(received[0], 'LOUD');
+			} else
+				EXPECT_TRUE(received.empty());
+			press_key(id, kTabKey, "\t");
+		}
+		keys.window->Lock();
+		EXPECT_FALSE(keys.loud->IsPressed());
+		EXPECT_FALSE(keys.silent->IsPressed());
+		keys.window->Unlock();
+
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	delete be_app;
+}
+
+
+TEST(WindowKeys, CommandWClosesTheWindowAndCommandQQuits)
+{
+	// Command+W closes like the close button; the window here keeps the
+	// application, so only Command+Q ends Run.
+	const struct {
+		const char*	name;
+		uint32		flags;
+		const char*	bytes;
+		bool		closes;
+		bool		quits;
+	} cases[] = {
+		{"Command+W", B_QUIT_ON_WINDOW_CLOSE, "w", true, true},
+		{"Command+W, not closable", B_NOT_CLOSABLE, "w", false, false},
+		{"Command+Q", 0, "q", true, true},
+	};
+
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		headless::Select();
+		bool deleted = false;
+		RecordingWindow* window = NULL;
+		new TestApplication([&] {
+			window = new RecordingWindow(BRect(0, 0, 49, 49), test.flags,
+				&deleted);
+			window->Show();
+		});
+
+		bool ended = run_with_driver([&] {
+			display_window_id id;
+			ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+			headless::InjectFocus(id, true);
+			// The letter alone does nothing.
+			press_key(id, 0x28, test.bytes);
+			headless::Flush();
+			window->Settle();
+			ASSERT_FALSE(deleted);
+
+			press_key(id, 0x28, test.bytes, B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
+			EXPECT_EQ(headless::WaitForWindowGone(id, 1000), test.closes);
+			if (!test.quits) {
+				// The application stays; told to, it quits.
+				be_app->PostMessage(B_QUIT_REQUESTED);
+			}
+		});
+		EXPECT_TRUE(ended);
+		EXPECT_TRUE(deleted);
+		delete be_app;
+	}
+}
+
+
+TEST(WindowMouse, TheClickThatActivatesTheWindowOnlyActivatesIt)
+{
+	const struct {
+		const char*	name;
+		uint32		flags;
+		int32		sentByFirstClick;
+	} cases[] = {
+		{"plain window", 0, 0},
+		{"accepts the first click", B_WILL_ACCEPT_FIRST_CLICK, 1},
+	};
+
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		headless::Select();
+		KeyWindow keys;
+		new TestApplication([&] { keys.Build(test.flags); });
+
+		bool ended = run_with_driver([&] {
+			display_window_id id;
+			ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+			ASSERT_TRUE(headless::WaitForFrame(id, 0, 200, 50, NULL));
+
+			// Activated by the press, as a window manager does it; then a
+			// second click, the window being active.
+			for (int32 sent : {test.sentByFirstClick, (int32)1}) {
+				if (sent == test.sentByFirstClick)
+					headless::InjectFocus(id, true);
+				headless::InjectMouseDown(id, 50, 25);
+				headless::InjectMouseMoved(id, 52, 25,
+					BPrivate::DISPLAY_PRIMARY_BUTTON);
+				headless::InjectMouseUp(id, 52, 25);
+				headless::Flush();
+				keys.window->Settle();
+				EXPECT_EQ((int32)keys.window->Received().size(), sent);
+				keys.window->Clear();
+				keys.window->Lock();
+				EXPECT_FALSE(keys.loud->IsPressed());
+				keys.window->Unlock();
+			}
+			headless::InjectClose(id);
+		});
+		EXPECT_TRUE(ended);
+		delete be_app;
+	}
 }

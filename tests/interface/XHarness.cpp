@@ -442,6 +442,54 @@ XClient::CaptureWindow(Window window, Image& image)
 }
 
 
+std::vector<std::string>
+XClient::AtomsOf(Window window, const char* property)
+{
+	std::vector<std::string> names;
+	Atom type;
+	int format;
+	unsigned long count;
+	unsigned long remaining;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(fDisplay, window,
+			XInternAtom(fDisplay, property, False), 0, 64, False, XA_ATOM,
+			&type, &format, &count, &remaining, &data) == Success
+		&& data != nullptr && format == 32) {
+		for (unsigned long i = 0; i < count; i++) {
+			char* name = XGetAtomName(fDisplay, ((Atom*)data)[i]);
+			if (name != nullptr) {
+				names.push_back(name);
+				XFree(name);
+			}
+		}
+	}
+	if (data != nullptr)
+		XFree(data);
+	return names;
+}
+
+
+long
+XClient::CardinalOf(Window window, const char* property)
+{
+	Atom type;
+	int format;
+	unsigned long count;
+	unsigned long remaining;
+	unsigned char* data = nullptr;
+	long value = -1;
+	if (XGetWindowProperty(fDisplay, window,
+			XInternAtom(fDisplay, property, False), 0, 1, False, XA_CARDINAL,
+			&type, &format, &count, &remaining, &data) == Success
+		&& data != nullptr && count == 1 && format == 32) {
+		value = *(long*)data;
+	}
+	if (data != nullptr)
+		XFree(data);
+	return value;
+}
+
+
 void
 XClient::Resize(Window window, int width, int height)
 {

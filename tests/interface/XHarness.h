@@ -120,6 +120,11 @@ public:
 			bool				Capture(const Geometry& area, Image& image);
 			bool				CaptureWindow(Window window, Image& image);
 
+	// A property's atoms by name, or its first CARDINAL (-1 when unset).
+			std::vector<std::string> AtomsOf(Window window,
+									const char* property);
+			long				CardinalOf(Window window, const char* property);
+
 			void				Resize(Window window, int width, int height);
 	// WM_DELETE_WINDOW, the polite close a window manager sends.
 			bool				SendDeleteWindow(Window window);

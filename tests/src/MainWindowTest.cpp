@@ -1,5 +1,6 @@
 #include <Application.h>
 #include <Bitmap.h>
+#include <Button.h>
 #include <Layout.h>
 #include <Message.h>
 #include <String.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,9 @@
 #include "HeadlessRun.h"
 #include "app/LooperPrivate.h"
 #include "icon/Png.h"
+#include "interface/ViewPrivate.h"
+#include "ImageButton.h"
+#include "ImageButtonAccess.h"
 #include "MainApplication.h"
 #include "Tools.h"
 
@@ -217,4 +222,105 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 	EXPECT_EQ(be_app->CountWindows(), 0);
 	delete be_app;
 	EXPECT_EQ(be_app, nullptr);
+}
+
+
+namespace {
+
+const uint32 kPlainFlags = B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW
+	| B_NAVIGABLE;
+
+
+class DrawingApplication : public BApplication {
+public:
+	DrawingApplication(std::function<void()> readyToRun)
+		: BApplication("application/x-vnd.tolm-drawing-test"),
+		  fReadyToRun(readyToRun) {}
+
+	void ReadyToRun() override { fReadyToRun(); }
+
+private:
+	std::function<void()> fReadyToRun;
+};
+
+
+// Pixels of the frame in the box (left, top) + size, row by row.
+std::vector<uint8>
+frame_box(const headless::frame& frame, int32 left, int32 top, int32 width,
+	int32 height)
+{
+	std::vector<uint8> pixels;
+	for (int32 y = top; y < top + height; y++) {
+		const uint8* row = frame_pixel(frame, left, y);
+		pixels.insert(pixels.end(), row, row + width * 4);
+	}
+	return pixels;
+}
+
+}	// namespace
+
+
+TEST(ImageButtonDrawing, PlainBeforeTheFirstResizeAndOnePixelOnAZeroSide)
+{
+	// An image button that hears of no frame change (no B_FRAME_EVENTS)
+	// beside a plain button of the same size: both show the same.
+	headless::Select();
+	BWindow* window = NULL;
+	ImageButton* image = NULL;
+	BButton* plain = NULL;
+	new DrawingApplication([&] {
+		window = new BWindow(BRect(0, 0, 199, 59), "drawing",
+			B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE);
+		image = new ImageButton("next", 0, NULL, "image", kPlainFlags);
+		plain = new BButton("plain", "", NULL, kPlainFlags);
+		window->AddChild(image);
+		window->AddChild(plain);
+		image->ResizeTo(59, 49);
+		plain->MoveTo(100, 0);
+		plain->ResizeTo(59, 49);
+		window->Show();
+	});
+
+	bool ended = run_with_driver([&] {
+		BPrivate::display_window_id id;
+		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
+		headless::frame frame;
+		ASSERT_TRUE(headless::WaitForFrame(id, 0, 200, 60, &frame));
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(icon_bitmap(*image), nullptr);
+		window->Unlock();
+		EXPECT_EQ(frame_box(frame, 0, 0, 60, 50),
+			frame_box(frame, 100, 0, 60, 50)) << "not the plain button";
+
+		// A frame with no width: n = 0, a one-pixel icon at (0, 25).
+		ASSERT_TRUE(window->Lock());
+		image->SetFlags(kPlainFlags | B_FRAME_EVENTS);
+		image->ResizeTo(0, 50);
+		plain->ResizeTo(0, 50);
+		EXPECT_EQ(icon_rect(*image), BRect(0, 25, 0, 25));
+		ASSERT_NE(icon_bitmap(*image), nullptr);
+		EXPECT_EQ(icon_bitmap(*image)->Bounds(), BRect(0, 0, 0, 0));
+		std::unique_ptr<BBitmap> icon(LoadBitmap("next", 0));
+		ASSERT_NE(icon, nullptr);
+		window->Unlock();
+
+		ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 200, 60,
+			&frame));
+		const uint8* source = (const uint8*)icon->Bits();
+		EXPECT_GT(source[3], 0) << "a clear pixel would show nothing";
+		for (int32 y = 0; y <= 50; y++) {
+			SCOPED_TRACE(testing::Message() << "row " << y);
+			const uint8* under = frame_pixel(frame, 100, y);
+			const uint8* shown = frame_pixel(frame, 0, y);
+			for (int32 channel = 0; channel < 3; channel++) {
+				uint8 expected = y != 25 ? under[channel]
+					: BPrivate::blend_channel(under[channel],
+						source[channel], source[3]);
+				EXPECT_EQ(shown[channel], expected) << "channel " << channel;
+			}
+		}
+		headless::InjectClose(id);
+	});
+	EXPECT_TRUE(ended);
+	delete be_app;
 }

@@ -45,10 +45,32 @@ tolm_warnings(tolm_src_nores_test)
 gtest_discover_tests(tolm_src_nores_test)
 
 # The program's window on the headless display, in its own process.
-add_executable(tolm_mainwindow_test MainWindowTest.cpp)
+add_executable(tolm_mainwindow_test MainWindowTest.cpp AccessInstances.cpp)
 target_include_directories(tolm_mainwindow_test PRIVATE
 	${CMAKE_SOURCE_DIR}/platform/private ${CMAKE_SOURCE_DIR}/tests/interface)
 target_link_libraries(tolm_mainwindow_test PRIVATE tolm_app icon GTest::gtest_main)
 tolm_warnings(tolm_mainwindow_test)
 tolm_attach_test_icons(tolm_mainwindow_test)
 gtest_discover_tests(tolm_mainwindow_test PROPERTIES LABELS window TIMEOUT 120)
+
+# What build/bin/Tolm carries, with a copy of its resources attached so that
+# LoadBitmap finds the program's own icons.
+if(TARGET Tolm AND TARGET listres AND TARGET tolm_rsrc)
+	add_executable(tolm_exe_test ExecutableTest.cpp)
+	target_link_libraries(tolm_exe_test PRIVATE tolm_app GTest::gtest_main)
+	target_compile_definitions(tolm_exe_test PRIVATE
+		TOLM_BINARY="$<TARGET_FILE:Tolm>"
+		LISTRES="$<TARGET_FILE:listres>"
+		TOLM_RSRC="${TOLM_RSRC}"
+		TOLM_ICONS_DIR="${CMAKE_BINARY_DIR}/icons")
+	tolm_warnings(tolm_exe_test)
+	add_dependencies(tolm_exe_test Tolm listres)
+	# Copied again whenever the program's resources change.
+	set_property(TARGET tolm_exe_test APPEND PROPERTY LINK_DEPENDS
+		${TOLM_RSRC})
+	add_custom_command(TARGET tolm_exe_test POST_BUILD
+		COMMAND $<TARGET_FILE:xres> -o $<TARGET_FILE:tolm_exe_test>
+			$<TARGET_FILE:Tolm>
+		COMMENT "Copying Tolm's resources to tolm_exe_test")
+	gtest_discover_tests(tolm_exe_test)
+endif()

@@ -22,6 +22,8 @@
 // Frames are rows of B,G,R,A bytes (B_RGBA32 in memory, straight alpha),
 // top row first, at the given stride.
 
+#include <vector>
+
 #include <SupportDefs.h>
 
 namespace BPrivate {
@@ -36,7 +38,32 @@ enum {
 
 enum {
 	// display_window_setup::flags
-	DISPLAY_WINDOW_RESIZABLE = 0x01
+	DISPLAY_WINDOW_RESIZABLE = 0x01,
+	// The user's resizing reaches the client once, when the drag ends (see
+	// kDisplaySettleTime); meanwhile the last frame stays at the top left,
+	// the rest shows the background, and a one-pixel outline marks the
+	// new size.
+	DISPLAY_WINDOW_OUTLINE_RESIZE = 0x02
+};
+
+// X11 does not say when a window manager's drag ends: a drag is taken as
+// ended once the size has held this long with no pointer button down
+// (where the backend can see the buttons). A hand on a mouse pauses for
+// less than this between moves; a person hardly notices it after letting
+// go.
+const int32 kDisplaySettleTime = 100;	// milliseconds
+
+// Keyboard modifiers in the platform's bits (B_SHIFT_KEY and the others of
+// InterfaceDefs.h); the backends map the window system's keys onto them.
+enum {
+	DISPLAY_KEY_REPEAT = 0x01	// display_key::flags: held down, repeated
+};
+
+struct display_key {
+	uint32				key;			// the platform's raw key code
+	uint32				modifiers;		// B_*_KEY bits held
+	uint32				flags;			// DISPLAY_KEY_*
+	char				bytes[8];		// UTF-8, NUL-terminated; may be ""
 };
 
 struct display_window_setup {
@@ -50,6 +77,8 @@ struct display_window_setup {
 	int32				minHeight;
 	int32				maxWidth;
 	int32				maxHeight;
+	uint8				background[3];	// red, green, blue: where no frame
+										// covers the content area
 };
 
 // One per window, implemented by the kits. Called on the loop thread only,
@@ -74,6 +103,9 @@ public:
 	// the kits decide and call DestroyWindow.
 	virtual	void				DisplayCloseRequested() = 0;
 	virtual	void				DisplayFocusChanged(bool focused) = 0;
+	// A key went down or up in the window, which has the keyboard focus.
+	virtual	void				DisplayKeyDown(const display_key&) {}
+	virtual	void				DisplayKeyUp(const display_key&) {}
 };
 
 // Implemented by the application object; called on the loop thread.
@@ -121,12 +153,25 @@ public:
 	virtual	void				SetWindowSizeLimits(display_window_id id,
 									int32 minWidth, int32 minHeight,
 									int32 maxWidth, int32 maxHeight) = 0;
+	// The program's own resize: applied as it comes, never reported back
+	// through DisplayResized, and ending any drag under way.
+	virtual	void				SetWindowSize(display_window_id id,
+									int32 width, int32 height) = 0;
 	// Hands over a finished frame. The pixels are copied before this
 	// returns. A frame whose size differs from the window's current size
-	// (a resize still under way) is shown from the top-left at 1:1.
+	// (a resize still under way) is shown from the top-left at 1:1, the
+	// rest of the window in the background colour.
 	virtual	void				PresentFrame(display_window_id id,
 									const uint8* bits, int32 width,
 									int32 height, int32 bytesPerRow) = 0;
+	// The same without the copy: the backend takes the buffer, a frame of
+	// bytesPerRow * height bytes, and leaves one of its own in its place,
+	// of any size and content. By default it copies.
+	virtual	void				PresentFrameBuffer(display_window_id id,
+									std::vector<uint8>& buffer, int32 width,
+									int32 height, int32 bytesPerRow)
+									{ PresentFrame(id, buffer.data(), width,
+										height, bytesPerRow); }
 	// Closes the window. When this returns, no callback of its client is
 	// running or will start; the client may be deleted. Called on the loop
 	// thread (from a callback, too) it takes effect at once.

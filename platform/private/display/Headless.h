@@ -53,7 +53,9 @@ bool WaitForVisibleWindow(display_window_id* id, int timeoutMs = 5000);
 bool WaitForWindowGone(display_window_id id, int timeoutMs = 5000);
 
 // The user's actions. A resize keeps within the window's size limits, as a
-// window manager would, and reports the size it applied.
+// window manager would, and reports the size it applied. A window with
+// DISPLAY_WINDOW_OUTLINE_RESIZE hears of resizes once they have settled
+// (kDisplaySettleTime after the last).
 void InjectResize(display_window_id id, int32 width, int32 height,
 	int32* appliedWidth = NULL, int32* appliedHeight = NULL);
 void InjectMove(display_window_id id, int32 left, int32 top);
@@ -65,8 +67,14 @@ void InjectMouseMoved(display_window_id id, int32 x, int32 y,
 	uint32 buttons = 0);
 void InjectClose(display_window_id id);
 void InjectFocus(display_window_id id, bool focused);
+// bytes: what the key types, UTF-8 (B_TAB, B_SPACE, "a", ...).
+void InjectKeyDown(display_window_id id, uint32 key, uint32 modifiers,
+	const char* bytes, bool repeat = false);
+void InjectKeyUp(display_window_id id, uint32 key, uint32 modifiers,
+	const char* bytes);
 
-// Waits until every injected event has been handed to its window.
+// Waits until every injected event has been handed to its window; a resize
+// still settling is not waited for.
 void Flush();
 
 // Waits for a frame presented after the one numbered afterSerial, of the

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "icon/Png.h"
@@ -72,9 +73,15 @@ HeadlessBackend::RunLoop(DisplayLoopHandler* handler)
 	fLoopThread = std::this_thread::get_id();
 
 	while (!fQuit) {
-		fLoopCondition.wait(locker, [this] {
-			return fQuit || fWakePending || !fEvents.empty();
-		});
+		std::chrono::steady_clock::time_point due = _QueueSettled();
+		if (!fQuit && !fWakePending && fEvents.empty()) {
+			// Woken by anything: a new resize may be due sooner.
+			if (due == std::chrono::steady_clock::time_point::max())
+				fLoopCondition.wait(locker);
+			else
+				fLoopCondition.wait_until(locker, due);
+			continue;
+		}
 		if (fQuit)
 			break;
 
@@ -118,6 +125,12 @@ HeadlessBackend::RunLoop(DisplayLoopHandler* handler)
 				break;
 			case kFocusChanged:
 				client->DisplayFocusChanged(event.c != 0);
+				break;
+			case kKeyDown:
+				client->DisplayKeyDown(event.key);
+				break;
+			case kKeyUp:
+				client->DisplayKeyUp(event.key);
 				break;
 		}
 
@@ -220,6 +233,21 @@ HeadlessBackend::SetWindowSizeLimits(display_window_id id, int32 minWidth,
 
 
 void
+HeadlessBackend::SetWindowSize(display_window_id id, int32 width,
+	int32 height)
+{
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	headless::window_state& state = found->second.state;
+	state.width = max_c(width, 1);
+	state.height = max_c(height, 1);
+	found->second.resizePending = false;
+}
+
+
+void
 HeadlessBackend::PresentFrame(display_window_id id, const uint8* bits,
 	int32 width, int32 height, int32 bytesPerRow)
 {
@@ -240,6 +268,31 @@ HeadlessBackend::PresentFrame(display_window_id id, const uint8* bits,
 		memcpy(frame.bits.data() + (size_t)y * frame.bytesPerRow,
 			bits + (size_t)y * bytesPerRow, frame.bytesPerRow);
 	}
+	frame.serial = ++window.state.frames;
+	fStateCondition.notify_all();
+}
+
+
+void
+HeadlessBackend::PresentFrameBuffer(display_window_id id,
+	std::vector<uint8>& buffer, int32 width, int32 height, int32 bytesPerRow)
+{
+	if (width <= 0 || height <= 0 || bytesPerRow != width * 4
+		|| buffer.size() != (size_t)bytesPerRow * height) {
+		PresentFrame(id, buffer.data(), width, height, bytesPerRow);
+		return;
+	}
+
+	std::lock_guard<std::mutex> locker(fLock);
+	auto found = fWindows.find(id);
+	if (found == fWindows.end())
+		return;
+	Window& window = found->second;
+	headless::frame& frame = window.frame;
+	frame.bits.swap(buffer);
+	frame.width = width;
+	frame.height = height;
+	frame.bytesPerRow = bytesPerRow;
 	frame.serial = ++window.state.frames;
 	fStateCondition.notify_all();
 }
@@ -316,6 +369,7 @@ void
 HeadlessBackend::Resize(display_window_id id, int32 width, int32 height,
 	int32* appliedWidth, int32* appliedHeight)
 {
+	bool outline;
 	{
 		std::lock_guard<std::mutex> locker(fLock);
 		auto found = fWindows.find(id);
@@ -326,12 +380,21 @@ HeadlessBackend::Resize(display_window_id id, int32 width, int32 height,
 		state.height = clamp(height, state.minHeight, state.maxHeight);
 		width = state.width;
 		height = state.height;
+		outline = (state.flags & DISPLAY_WINDOW_OUTLINE_RESIZE) != 0;
+		if (outline) {
+			// Reported once the drag has settled, with the size then.
+			found->second.resizePending = true;
+			found->second.settleAt = std::chrono::steady_clock::now()
+				+ std::chrono::milliseconds(kDisplaySettleTime);
+			fLoopCondition.notify_all();
+		}
 	}
 	if (appliedWidth != NULL)
 		*appliedWidth = width;
 	if (appliedHeight != NULL)
 		*appliedHeight = height;
-	_Queue(Event{kResized, id, width, height, 0});
+	if (!outline)
+		_Queue(Event{kResized, id, width, height, 0});
 }
 
 
@@ -369,6 +432,15 @@ void
 HeadlessBackend::Focus(display_window_id id, bool focused)
 {
 	_Queue(Event{kFocusChanged, id, 0, 0, focused ? 1u : 0u});
+}
+
+
+void
+HeadlessBackend::Key(display_window_id id, bool down, const display_key& key)
+{
+	Event event{down ? kKeyDown : kKeyUp, id, 0, 0, 0};
+	event.key = key;
+	_Queue(event);
 }
 
 
@@ -421,6 +493,29 @@ HeadlessBackend::_Queue(const Event& event)
 	std::lock_guard<std::mutex> locker(fLock);
 	fEvents.push_back(event);
 	fLoopCondition.notify_all();
+}
+
+
+std::chrono::steady_clock::time_point
+HeadlessBackend::_QueueSettled()
+{
+	std::chrono::steady_clock::time_point now
+		= std::chrono::steady_clock::now();
+	std::chrono::steady_clock::time_point next
+		= std::chrono::steady_clock::time_point::max();
+	for (auto& entry : fWindows) {
+		Window& window = entry.second;
+		if (!window.resizePending)
+			continue;
+		if (window.settleAt > now) {
+			next = std::min(next, window.settleAt);
+			continue;
+		}
+		window.resizePending = false;
+		fEvents.push_back(Event{kResized, entry.first, window.state.width,
+			window.state.height, 0});
+	}
+	return next;
 }
 
 
@@ -516,6 +611,37 @@ void
 InjectFocus(display_window_id id, bool focused)
 {
 	HeadlessBackend::Instance()->Focus(id, focused);
+}
+
+
+static display_key
+make_key(uint32 key, uint32 modifiers, const char* bytes, bool repeat)
+{
+	display_key result = {};
+	result.key = key;
+	result.modifiers = modifiers;
+	result.flags = repeat ? DISPLAY_KEY_REPEAT : 0;
+	if (bytes != NULL)
+		strncpy(result.bytes, bytes, sizeof(result.bytes) - 1);
+	return result;
+}
+
+
+void
+InjectKeyDown(display_window_id id, uint32 key, uint32 modifiers,
+	const char* bytes, bool repeat)
+{
+	HeadlessBackend::Instance()->Key(id, true,
+		make_key(key, modifiers, bytes, repeat));
+}
+
+
+void
+InjectKeyUp(display_window_id id, uint32 key, uint32 modifiers,
+	const char* bytes)
+{
+	HeadlessBackend::Instance()->Key(id, false,
+		make_key(key, modifiers, bytes, false));
 }
 
 

@@ -5,6 +5,7 @@
 // copied into them, and events come from the test API (Headless.h), queued
 // to the loop thread like a real display's.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -37,8 +38,13 @@ public:
 	virtual	void				SetWindowSizeLimits(display_window_id id,
 									int32 minWidth, int32 minHeight,
 									int32 maxWidth, int32 maxHeight);
+	virtual	void				SetWindowSize(display_window_id id,
+									int32 width, int32 height);
 	virtual	void				PresentFrame(display_window_id id,
 									const uint8* bits, int32 width,
+									int32 height, int32 bytesPerRow);
+	virtual	void				PresentFrameBuffer(display_window_id id,
+									std::vector<uint8>& buffer, int32 width,
 									int32 height, int32 bytesPerRow);
 	virtual	void				DestroyWindow(display_window_id id);
 
@@ -59,6 +65,8 @@ public:
 									int32 x, int32 y, uint32 buttons);
 			void				Close(display_window_id id);
 			void				Focus(display_window_id id, bool focused);
+			void				Key(display_window_id id, bool down,
+									const display_key& key);
 			bool				WaitForFrame(display_window_id id,
 									uint64 afterSerial, int32 width,
 									int32 height, headless::frame* result,
@@ -74,7 +82,9 @@ public:
 				kMouseUp,
 				kMouseMoved,
 				kCloseRequested,
-				kFocusChanged
+				kFocusChanged,
+				kKeyDown,
+				kKeyUp
 			};
 
 private:
@@ -82,6 +92,9 @@ private:
 				headless::window_state state;
 				DisplayClient*	client;
 				headless::frame	frame;
+				// an outline resize waiting for the drag to settle
+				bool			resizePending = false;
+				std::chrono::steady_clock::time_point settleAt;
 			};
 			struct Event {
 				int				kind;
@@ -89,9 +102,13 @@ private:
 				int32			a;
 				int32			b;
 				uint32			c;
+				display_key		key = {};
 			};
 
 			void				_Queue(const Event& event);
+			// Queues the resizes whose drag has settled; returns when the
+			// next one is due (max() when none is).
+			std::chrono::steady_clock::time_point _QueueSettled();
 			bool				_OnLoopThread() const;
 
 			std::mutex			fLock;

@@ -19,11 +19,9 @@ enum {
 	kQuit
 };
 
-// Shown where no frame has reached yet (a fresh window, the strip that a
-// growing window uncovers before the next frame): the panel grey.
-const uint8 kFillRed = 216;
-const uint8 kFillGreen = 216;
-const uint8 kFillBlue = 216;
+// While an outline drag settles, how often the pointer buttons are looked
+// at again once the size has held.
+const int kButtonPollTime = 20;	// milliseconds
 
 // Size limits the window system can take; the layouts ask at most 10000.
 const int32 kMaxExtent = 16384;
@@ -65,6 +63,9 @@ struct SdlBackend::Window {
 	int32				minHeight = 1;
 	int32				maxWidth = kMaxExtent;
 	int32				maxHeight = kMaxExtent;
+	// shown where no frame covers the content area
+	uint8				background[3] = { 216, 216, 216 };
+	bool				outline = false;
 
 	// guarded by fLock
 	DisplayClient*		client = NULL;
@@ -83,6 +84,11 @@ struct SdlBackend::Window {
 	std::vector<uint8>	shown;
 	int32				shownWidth = 0;
 	int32				shownHeight = 0;
+	// the screen is out of date: copied at the end of the event batch
+	bool				dirty = false;
+	// an outline drag under way, reported once it has settled
+	bool				resizePending = false;
+	uint64				settleAt = 0;
 };
 
 
@@ -92,6 +98,7 @@ struct SdlBackend::Command {
 		kShow,
 		kHide,
 		kLimits,
+		kSize,
 		kPresent,
 		kDestroy
 	};
@@ -102,7 +109,174 @@ struct SdlBackend::Command {
 	int32				minHeight = 0;
 	int32				maxWidth = 0;
 	int32				maxHeight = 0;
+	int32				width = 0;		// kSize
+	int32				height = 0;
 };
+
+
+namespace {
+
+// The platform's modifier bits (B_SHIFT_KEY and the others); this file
+// stays below the kits' headers.
+enum {
+	kShiftKey = 0x0001,
+	kCommandKey = 0x0002,
+	kControlKey = 0x0004,
+	kCapsLock = 0x0008,
+	kScrollLock = 0x0010,
+	kNumLock = 0x0020,
+	kOptionKey = 0x0040,
+	kLeftShiftKey = 0x0100,
+	kRightShiftKey = 0x0200,
+	kLeftCommandKey = 0x0400,
+	kRightCommandKey = 0x0800,
+	kLeftControlKey = 0x1000,
+	kRightControlKey = 0x2000,
+	kLeftOptionKey = 0x4000,
+	kRightOptionKey = 0x8000
+};
+
+
+// The modifiers, Linux style (as the platform's own "Windows/Linux"
+// keyboard setting has them): Ctrl is the Command key of the shortcuts,
+// Alt the Control key, the logo key the Option key.
+uint32
+platform_modifiers(uint16 mod)
+{
+	static const struct {
+		uint16	sdl;
+		uint32	modifiers;
+	} kModifiers[] = {
+		{ KMOD_LSHIFT, kShiftKey | kLeftShiftKey },
+		{ KMOD_RSHIFT, kShiftKey | kRightShiftKey },
+		{ KMOD_LCTRL, kCommandKey | kLeftCommandKey },
+		{ KMOD_RCTRL, kCommandKey | kRightCommandKey },
+		{ KMOD_LALT, kControlKey | kLeftControlKey },
+		{ KMOD_RALT, kControlKey | kRightControlKey },
+		{ KMOD_LGUI, kOptionKey | kLeftOptionKey },
+		{ KMOD_RGUI, kOptionKey | kRightOptionKey },
+		{ KMOD_CAPS, kCapsLock },
+		{ KMOD_NUM, kNumLock },
+		{ KMOD_SCROLL, kScrollLock },
+	};
+	uint32 modifiers = 0;
+	for (const auto& entry : kModifiers) {
+		if ((mod & entry.sdl) != 0)
+			modifiers |= entry.modifiers;
+	}
+	return modifiers;
+}
+
+
+// The platform's raw key code of a key, by its place on the keyboard;
+// 0 for keys it has none for.
+uint32
+platform_key(SDL_Scancode code)
+{
+	if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
+		return 0x02 + (code - SDL_SCANCODE_F1);
+	if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+		return 0x12 + (code - SDL_SCANCODE_1);
+
+	static const struct {
+		SDL_Scancode	code;
+		uint32			key;
+	} kKeys[] = {
+		{ SDL_SCANCODE_ESCAPE, 0x01 }, { SDL_SCANCODE_PRINTSCREEN, 0x0e },
+		{ SDL_SCANCODE_SCROLLLOCK, 0x0f }, { SDL_SCANCODE_PAUSE, 0x10 },
+		{ SDL_SCANCODE_GRAVE, 0x11 }, { SDL_SCANCODE_0, 0x1b },
+		{ SDL_SCANCODE_MINUS, 0x1c }, { SDL_SCANCODE_EQUALS, 0x1d },
+		{ SDL_SCANCODE_BACKSPACE, 0x1e }, { SDL_SCANCODE_INSERT, 0x1f },
+		{ SDL_SCANCODE_HOME, 0x20 }, { SDL_SCANCODE_PAGEUP, 0x21 },
+		{ SDL_SCANCODE_NUMLOCKCLEAR, 0x22 }, { SDL_SCANCODE_KP_DIVIDE, 0x23 },
+		{ SDL_SCANCODE_KP_MULTIPLY, 0x24 }, { SDL_SCANCODE_KP_MINUS, 0x25 },
+		{ SDL_SCANCODE_TAB, 0x26 }, { SDL_SCANCODE_Q, 0x27 },
+		{ SDL_SCANCODE_W, 0x28 }, { SDL_SCANCODE_E, 0x29 },
+		{ SDL_SCANCODE_R, 0x2a }, { SDL_SCANCODE_T, 0x2b },
+		{ SDL_SCANCODE_Y, 0x2c }, { SDL_SCANCODE_U, 0x2d },
+		{ SDL_SCANCODE_I, 0x2e }, { SDL_SCANCODE_O, 0x2f },
+		{ SDL_SCANCODE_P, 0x30 }, { SDL_SCANCODE_LEFTBRACKET, 0x31 },
+		{ SDL_SCANCODE_RIGHTBRACKET, 0x32 }, { SDL_SCANCODE_BACKSLASH, 0x33 },
+		{ SDL_SCANCODE_DELETE, 0x34 }, { SDL_SCANCODE_END, 0x35 },
+		{ SDL_SCANCODE_PAGEDOWN, 0x36 }, { SDL_SCANCODE_KP_7, 0x37 },
+		{ SDL_SCANCODE_KP_8, 0x38 }, { SDL_SCANCODE_KP_9, 0x39 },
+		{ SDL_SCANCODE_KP_PLUS, 0x3a }, { SDL_SCANCODE_CAPSLOCK, 0x3b },
+		{ SDL_SCANCODE_A, 0x3c }, { SDL_SCANCODE_S, 0x3d },
+		{ SDL_SCANCODE_D, 0x3e }, { SDL_SCANCODE_F, 0x3f },
+		{ SDL_SCANCODE_G, 0x40 }, { SDL_SCANCODE_H, 0x41 },
+		{ SDL_SCANCODE_J, 0x42 }, { SDL_SCANCODE_K, 0x43 },
+		{ SDL_SCANCODE_L, 0x44 }, { SDL_SCANCODE_SEMICOLON, 0x45 },
+		{ SDL_SCANCODE_APOSTROPHE, 0x46 }, { SDL_SCANCODE_RETURN, 0x47 },
+		{ SDL_SCANCODE_KP_4, 0x48 }, { SDL_SCANCODE_KP_5, 0x49 },
+		{ SDL_SCANCODE_KP_6, 0x4a }, { SDL_SCANCODE_LSHIFT, 0x4b },
+		{ SDL_SCANCODE_Z, 0x4c }, { SDL_SCANCODE_X, 0x4d },
+		{ SDL_SCANCODE_C, 0x4e }, { SDL_SCANCODE_V, 0x4f },
+		{ SDL_SCANCODE_B, 0x50 }, { SDL_SCANCODE_N, 0x51 },
+		{ SDL_SCANCODE_M, 0x52 }, { SDL_SCANCODE_COMMA, 0x53 },
+		{ SDL_SCANCODE_PERIOD, 0x54 }, { SDL_SCANCODE_SLASH, 0x55 },
+		{ SDL_SCANCODE_RSHIFT, 0x56 }, { SDL_SCANCODE_UP, 0x57 },
+		{ SDL_SCANCODE_KP_1, 0x58 }, { SDL_SCANCODE_KP_2, 0x59 },
+		{ SDL_SCANCODE_KP_3, 0x5a }, { SDL_SCANCODE_KP_ENTER, 0x5b },
+		{ SDL_SCANCODE_LCTRL, 0x5c }, { SDL_SCANCODE_LALT, 0x5d },
+		{ SDL_SCANCODE_SPACE, 0x5e }, { SDL_SCANCODE_RALT, 0x5f },
+		{ SDL_SCANCODE_RCTRL, 0x60 }, { SDL_SCANCODE_LEFT, 0x61 },
+		{ SDL_SCANCODE_DOWN, 0x62 }, { SDL_SCANCODE_RIGHT, 0x63 },
+		{ SDL_SCANCODE_KP_0, 0x64 }, { SDL_SCANCODE_KP_PERIOD, 0x65 },
+		{ SDL_SCANCODE_LGUI, 0x66 }, { SDL_SCANCODE_RGUI, 0x67 },
+		{ SDL_SCANCODE_APPLICATION, 0x68 },
+	};
+	for (const auto& entry : kKeys) {
+		if (entry.code == code)
+			return entry.key;
+	}
+	return 0;
+}
+
+
+// What the key types, in the platform's bytes: control bytes for the
+// editing and navigation keys, the key's own ASCII character for the
+// others, letters in upper case with Shift or Caps Lock. Without text input
+// (no keymap beyond SDL's, no compose) Shift does not turn '1' into '!'.
+void
+platform_bytes(const SDL_Keysym& keysym, uint32 modifiers, char* bytes)
+{
+	bytes[0] = '\0';
+	bytes[1] = '\0';
+	SDL_Keycode sym = keysym.sym;
+	char byte = 0;
+	switch (sym) {
+		case SDLK_BACKSPACE: byte = 0x08; break;
+		case SDLK_RETURN:
+		case SDLK_KP_ENTER: byte = 0x0a; break;
+		case SDLK_TAB: byte = 0x09; break;
+		case SDLK_ESCAPE: byte = 0x1b; break;
+		case SDLK_LEFT: byte = 0x1c; break;
+		case SDLK_RIGHT: byte = 0x1d; break;
+		case SDLK_UP: byte = 0x1e; break;
+		case SDLK_DOWN: byte = 0x1f; break;
+		case SDLK_INSERT: byte = 0x05; break;
+		case SDLK_DELETE: byte = 0x7f; break;
+		case SDLK_HOME: byte = 0x01; break;
+		case SDLK_END: byte = 0x04; break;
+		case SDLK_PAGEUP: byte = 0x0b; break;
+		case SDLK_PAGEDOWN: byte = 0x0c; break;
+		default:
+			if (keysym.scancode >= SDL_SCANCODE_F1
+				&& keysym.scancode <= SDL_SCANCODE_F12) {
+				byte = 0x10;
+			} else if (sym >= 0x20 && sym < 0x7f) {
+				byte = (char)sym;
+				bool upper = ((modifiers & kShiftKey) != 0)
+					!= ((modifiers & kCapsLock) != 0);
+				if (upper && byte >= 'a' && byte <= 'z')
+					byte = (char)(byte - 'a' + 'A');
+			}
+			break;
+	}
+	bytes[0] = byte;
+}
+
+}	// namespace
 
 
 SdlBackend::SdlBackend()
@@ -165,11 +339,27 @@ SdlBackend::Init()
 	// decision: neither should turn into SDL_QUIT behind their back.
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-	// A click that activates a window still reaches its views.
+	// Whether the click that activates a window reaches its views is the
+	// kits' business (B_WILL_ACCEPT_FIRST_CLICK).
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+	// Two lookups that cost most of a start and serve nothing here. Xlib's
+	// input method parses the locale's whole compose table (about 10 ms
+	// for UTF-8 locales), and nothing in the kits takes text; without a
+	// session bus libdbus would fork a helper to start one. Set only for
+	// the start, only where the user set nothing.
+	bool composeSet = getenv("XCOMPOSEFILE") == NULL
+		&& setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+	bool busSet = !is_set(getenv("DBUS_SESSION_BUS_ADDRESS"))
+		&& setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+	int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
+	if (composeSet)
+		unsetenv("XCOMPOSEFILE");
+	if (busSet)
+		unsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+	if (initialized != 0) {
 		if (is_set(x11))
 			fprintf(stderr, "%s: cannot open display %s\n", program_name(),
 				x11);
@@ -211,15 +401,28 @@ SdlBackend::RunLoop(DisplayLoopHandler* handler)
 
 	fLoopThread = std::this_thread::get_id();
 	_RunCommands();
+	_BlitDirty();
 
 	while (!fQuit) {
 		SDL_Event event;
-		if (SDL_WaitEvent(&event) == 0) {
+		int timeout = _Settle();
+		if (timeout >= 0) {
+			if (SDL_WaitEventTimeout(&event, timeout) == 0) {
+				// SDL tells a timeout from a lost display only by its error.
+				_BlitDirty();
+				continue;
+			}
+		} else if (SDL_WaitEvent(&event) == 0) {
 			fprintf(stderr, "%s: lost the display: %s\n", program_name(),
 				SDL_GetError());
 			break;
 		}
-		_Dispatch(event, handler);
+		// The whole batch first: a resize brings a size change, a resized
+		// and exposures, and the screen needs copying once for all of them.
+		do {
+			_Dispatch(event, handler);
+		} while (!fQuit && SDL_PollEvent(&event) != 0);
+		_BlitDirty();
 		_PurgeDead();
 	}
 	fQuit = false;
@@ -271,6 +474,9 @@ SdlBackend::CreateWindow(const display_window_setup& setup,
 	window->minHeight = setup.minHeight;
 	window->maxWidth = setup.maxWidth;
 	window->maxHeight = setup.maxHeight;
+	memcpy(window->background, setup.background,
+		sizeof(window->background));
+	window->outline = (setup.flags & DISPLAY_WINDOW_OUTLINE_RESIZE) != 0;
 	window->client = client;
 
 	display_window_id id;
@@ -314,6 +520,16 @@ SdlBackend::SetWindowSizeLimits(display_window_id id, int32 minWidth,
 
 
 void
+SdlBackend::SetWindowSize(display_window_id id, int32 width, int32 height)
+{
+	Command command = { Command::kSize, id };
+	command.width = clamp_extent(width);
+	command.height = clamp_extent(height);
+	_Post(command);
+}
+
+
+void
 SdlBackend::PresentFrame(display_window_id id, const uint8* bits,
 	int32 width, int32 height, int32 bytesPerRow)
 {
@@ -340,6 +556,41 @@ SdlBackend::PresentFrame(display_window_id id, const uint8* bits,
 		window.pendingHeight = height;
 		// Frames that come faster than the loop shows them fold into the
 		// newest: one present queued per window at a time.
+		queue = !window.framePending;
+		window.framePending = true;
+	}
+
+	if (queue) {
+		Command command = { Command::kPresent, id };
+		_Post(command);
+	}
+}
+
+
+void
+SdlBackend::PresentFrameBuffer(display_window_id id,
+	std::vector<uint8>& buffer, int32 width, int32 height, int32 bytesPerRow)
+{
+	if (width <= 0 || height <= 0 || width > kMaxExtent
+		|| height > kMaxExtent || bytesPerRow != width * 4
+		|| buffer.size() != (size_t)bytesPerRow * height) {
+		PresentFrame(id, buffer.data(), width, height, bytesPerRow);
+		return;
+	}
+
+	bool queue;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end() || found->second->client == NULL)
+			return;
+
+		// The window's buffer becomes the pending frame; the one it
+		// replaces (a frame never shown, or one shown before) goes back.
+		Window& window = *found->second;
+		window.pending.swap(buffer);
+		window.pendingWidth = width;
+		window.pendingHeight = height;
 		queue = !window.framePending;
 		window.framePending = true;
 	}
@@ -440,7 +691,7 @@ SdlBackend::_Execute(const Command& command)
 				break;
 			window->visible = true;
 			SDL_ShowWindow(window->sdl);
-			_Blit(*window);
+			window->dirty = true;
 			break;
 
 		case Command::kHide:
@@ -458,10 +709,20 @@ SdlBackend::_Execute(const Command& command)
 			_ApplyLimits(*window);
 			break;
 
+		case Command::kSize:
+			if (window->sdl == NULL)
+				break;
+			// The program's size: not the user's, so not reported back.
+			window->resizePending = false;
+			window->reportedWidth = command.width;
+			window->reportedHeight = command.height;
+			SDL_SetWindowSize(window->sdl, command.width, command.height);
+			break;
+
 		case Command::kPresent:
 			_TakeFrame(*window);
 			if (window->visible)
-				_Blit(*window);
+				window->dirty = true;
 			break;
 
 		case Command::kDestroy:
@@ -560,8 +821,9 @@ SdlBackend::_Blit(Window& window)
 	if (target == NULL)
 		return;
 
-	uint32 fill = SDL_MapRGB(target->format, kFillRed, kFillGreen,
-		kFillBlue);
+	window.dirty = false;
+	uint32 fill = SDL_MapRGB(target->format, window.background[0],
+		window.background[1], window.background[2]);
 	int32 covered = 0;
 	int32 coveredHeight = 0;
 	if (!window.shown.empty()) {
@@ -589,7 +851,89 @@ SdlBackend::_Blit(Window& window)
 		SDL_FillRect(target, &strip, fill);
 	}
 
+	// During an outline drag a line along the edge shows the size to come.
+	if (window.resizePending) {
+		uint32 line = SDL_MapRGB(target->format, window.background[0] / 3,
+			window.background[1] / 3, window.background[2] / 3);
+		SDL_Rect edges[4] = {
+			{ 0, 0, target->w, 1 },
+			{ 0, target->h - 1, target->w, 1 },
+			{ 0, 0, 1, target->h },
+			{ target->w - 1, 0, 1, target->h },
+		};
+		SDL_FillRects(target, edges, 4, line);
+	}
+
 	SDL_UpdateWindowSurface(window.sdl);
+}
+
+
+void
+SdlBackend::_BlitDirty()
+{
+	std::vector<Window*> dirty;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto& entry : fWindows) {
+			if (entry.second->dirty)
+				dirty.push_back(entry.second.get());
+		}
+	}
+	for (Window* window : dirty) {
+		if (window->visible)
+			_Blit(*window);
+		else
+			window->dirty = false;
+	}
+}
+
+
+int
+SdlBackend::_Settle()
+{
+	std::vector<Window*> pending;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		for (auto& entry : fWindows) {
+			if (entry.second->resizePending)
+				pending.push_back(entry.second.get());
+		}
+	}
+	if (pending.empty())
+		return -1;
+
+	uint64 now = SDL_GetTicks64();
+	uint64 next = UINT64_MAX;
+	bool buttonsHeld = false;
+	bool buttonsRead = false;
+	for (Window* window : pending) {
+		if (window->settleAt > now) {
+			next = min_c(next, window->settleAt);
+			continue;
+		}
+		// The drag lasts while a button is held, wherever the pointer is:
+		// the window manager has it during a drag.
+		if (!buttonsRead) {
+			buttonsHeld = SDL_GetGlobalMouseState(NULL, NULL) != 0;
+			buttonsRead = true;
+		}
+		if (buttonsHeld) {
+			window->settleAt = now + kButtonPollTime;
+			next = min_c(next, window->settleAt);
+			continue;
+		}
+
+		window->resizePending = false;
+		window->dirty = true;
+		int32 width = window->reportedWidth;
+		int32 height = window->reportedHeight;
+		_Notify(*window, [=](DisplayClient* client) {
+			client->DisplayResized(width, height);
+		});
+	}
+	if (next == UINT64_MAX)
+		return -1;
+	return (int)(next - now);
 }
 
 
@@ -669,6 +1013,11 @@ SdlBackend::_Dispatch(const SDL_Event& event, DisplayLoopHandler* handler)
 			break;
 		}
 
+		case SDL_KEYDOWN:
+		case SDL_KEYUP:
+			_KeyEvent(event);
+			break;
+
 		case SDL_MOUSEMOTION:
 		{
 			Window* window = _FindSdl(event.motion.windowID);
@@ -695,7 +1044,7 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 
 	switch (event.window.event) {
 		case SDL_WINDOWEVENT_EXPOSED:
-			_Blit(*window);
+			window->dirty = true;
 			break;
 
 		case SDL_WINDOWEVENT_RESIZED:
@@ -705,13 +1054,18 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 			int width = 0;
 			int height = 0;
 			SDL_GetWindowSize(window->sdl, &width, &height);
-			_Blit(*window);
+			window->dirty = true;
 			if (width == window->reportedWidth
 				&& height == window->reportedHeight) {
 				break;
 			}
 			window->reportedWidth = width;
 			window->reportedHeight = height;
+			if (window->outline) {
+				window->resizePending = true;
+				window->settleAt = SDL_GetTicks64() + kDisplaySettleTime;
+				break;
+			}
 			_Notify(*window, [=](DisplayClient* client) {
 				client->DisplayResized(width, height);
 			});
@@ -755,6 +1109,35 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 			});
 			break;
 	}
+}
+
+
+void
+SdlBackend::_KeyEvent(const SDL_Event& event)
+{
+	Window* window = _FindSdl(event.key.windowID);
+	if (window == NULL) {
+		// Without a window manager X gives the keys to the window under
+		// the pointer, which SDL does not count as focused.
+		SDL_Window* under = SDL_GetMouseFocus();
+		if (under != NULL)
+			window = _FindSdl(SDL_GetWindowID(under));
+	}
+	if (window == NULL)
+		return;
+
+	display_key key = {};
+	key.key = platform_key(event.key.keysym.scancode);
+	key.modifiers = platform_modifiers(event.key.keysym.mod);
+	key.flags = event.key.repeat != 0 ? DISPLAY_KEY_REPEAT : 0;
+	platform_bytes(event.key.keysym, key.modifiers, key.bytes);
+	bool down = event.type == SDL_KEYDOWN;
+	_Notify(*window, [=](DisplayClient* client) {
+		if (down)
+			client->DisplayKeyDown(key);
+		else
+			client->DisplayKeyUp(key);
+	});
 }
 
 

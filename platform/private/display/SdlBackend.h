@@ -40,8 +40,13 @@ public:
 	virtual	void				SetWindowSizeLimits(display_window_id id,
 									int32 minWidth, int32 minHeight,
 									int32 maxWidth, int32 maxHeight);
+	virtual	void				SetWindowSize(display_window_id id,
+									int32 width, int32 height);
 	virtual	void				PresentFrame(display_window_id id,
 									const uint8* bits, int32 width,
+									int32 height, int32 bytesPerRow);
+	virtual	void				PresentFrameBuffer(display_window_id id,
+									std::vector<uint8>& buffer, int32 width,
 									int32 height, int32 bytesPerRow);
 	virtual	void				DestroyWindow(display_window_id id);
 
@@ -57,11 +62,17 @@ private:
 			void				_ApplyLimits(Window& window);
 			void				_TakeFrame(Window& window);
 			void				_Blit(Window& window);
+			// Copies each window that needs it to the screen, once.
+			void				_BlitDirty();
+			// Reports the outline resizes whose drag has ended; returns the
+			// milliseconds until the next check is due, or -1.
+			int					_Settle();
 			void				_PurgeDead();
 
 			void				_Dispatch(const SDL_Event& event,
 									DisplayLoopHandler* handler);
 			void				_WindowEvent(const SDL_Event& event);
+			void				_KeyEvent(const SDL_Event& event);
 			Window*				_FindSdl(uint32 sdlId);
 			Window*				_Find(display_window_id id);
 
