@@ -7,11 +7,5 @@ add_dependencies(rc_test rc)
 tolm_warnings(rc_test)
 gtest_discover_tests(rc_test)
 
-tolm_fuzz_target(rc_fuzz rc_fuzz.cpp
-	${CMAKE_SOURCE_DIR}/tools/rc/Compiler.cpp
-	${CMAKE_SOURCE_DIR}/platform/storage/Resources.cpp
-	LINK be_support
+tolm_fuzz_target(rc_fuzz rc_fuzz.cpp LINK rdef
 	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds)
-if(TARGET rc_fuzz)
-	target_include_directories(rc_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/rc)
-endif()

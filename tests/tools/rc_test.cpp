@@ -408,7 +408,6 @@ TEST(Rc, CommandLine)
 		{"-o", dir + "/x.rsrc"},
 		{"-Ifoo", dir + "/app.rdef"},
 		{"-d", dir + "/app.rdef"},
-		{"-m", dir + "/app.rdef"},
 		{"-o", dir + "/x.rsrc", dir + "/missing.rdef"},
 	};
 	for (const std::vector<std::string>& args : failing) {
@@ -500,12 +499,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 		"1:13: error: unterminated string"},
 	BadCase{"NewlineInRawData", "resource(1) $\"00\n\";",
 		"1:13: error: unterminated raw data"},
-	BadCase{"TypeDefinition", "type foo { int32 a };",
-		"1:1: error: type definitions are not supported"},
-	BadCase{"PointType", "resource(1) point { 1.0, 2.0 };",
-		"1:13: error: 'point' is not supported by this compiler"},
-	BadCase{"Archive", "resource(1) archive Foo { \"a\" = 1 };",
-		"1:13: error: 'archive' is not supported by this compiler"},
 	BadCase{"ShortFourCharCode", "resource(1) 'abc';",
 		"1:13: error: a four-character code needs exactly four characters"},
 	BadCase{"StringCastToInteger", "resource(1) (int32) \"5\";",
@@ -533,11 +526,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 	BadCase{"TwoTypeCodes", "resource(1) #'LONG' #'ULNG' 5;",
 		"1:21: error: syntax error, unexpected type code, expecting data"},
 	BadCase{"NegativeTypeCode", "resource(1) #-5 5;",
-		"1:13: error: '#' must start a type code"},
-	BadCase{"Include", "#include \"other.rdef\"\n",
-		"1:1: error: #include is not supported"},
-	BadCase{"Define", "#define X 1\n",
-		"1:1: error: '#' must start a type code"},
+		"1:13: error: '#' must start a type code or a directive"},
+	BadCase{"MissingInclude", "#include \"other.rdef\"\n",
+		"1:1: error: cannot include other.rdef"},
 	BadCase{"EmptyHexNumber", "resource(1) 0x;",
 		"1:13: error: bad hexadecimal number"},
 	BadCase{"LettersAfterANumber", "resource(1) 12abc;",
@@ -564,8 +555,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 		"1",
 		"1:248: error: nested too deeply"},
 	BadCase{"StatementOutsideResource", "5;",
-		"1:1: error: syntax error, unexpected integer, expecting 'resource' "
-		"or 'enum'"}),
+		"1:1: error: syntax error, unexpected integer, expecting 'resource', "
+		"'enum' or 'type'"}),
 	[](const testing::TestParamInfo<BadCase>& info) {
 		return std::string(info.param.name);
 	});
