@@ -2,7 +2,8 @@
 # each script it must refuse.
 add_executable(rc_test rc_test.cpp)
 target_link_libraries(rc_test PRIVATE be_storage GTest::gtest_main)
-target_compile_definitions(rc_test PRIVATE RC="$<TARGET_FILE:rc>")
+target_compile_definitions(rc_test PRIVATE RC="$<TARGET_FILE:rc>"
+	TOLM_FIXTURES="${TOLM_FIXTURES}")
 add_dependencies(rc_test rc)
 tolm_warnings(rc_test)
 gtest_discover_tests(rc_test)
