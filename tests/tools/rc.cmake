@@ -10,3 +10,18 @@ gtest_discover_tests(rc_test)
 
 tolm_fuzz_target(rc_fuzz rc_fuzz.cpp LINK rdef
 	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds)
+
+# rc -d: round trips of every resource file and executable at hand.
+add_executable(rc_decompile_test rc_decompile_test.cpp)
+target_link_libraries(rc_decompile_test PRIVATE be_storage GTest::gtest_main)
+set(rc_tolm_executable "")
+if(TARGET Tolm)
+	set(rc_tolm_executable $<TARGET_FILE:Tolm>)
+	add_dependencies(rc_decompile_test Tolm)
+endif()
+target_compile_definitions(rc_decompile_test PRIVATE RC="$<TARGET_FILE:rc>"
+	TOLM_FIXTURES="${TOLM_FIXTURES}" TOLM_RSRC_FILE="${TOLM_RSRC}"
+	TOLM_EXECUTABLE="${rc_tolm_executable}")
+add_dependencies(rc_decompile_test rc tolm_rsrc)
+tolm_warnings(rc_decompile_test)
+gtest_discover_tests(rc_decompile_test)
