@@ -9,7 +9,9 @@ tolm_warnings(rc_test)
 gtest_discover_tests(rc_test)
 
 tolm_fuzz_target(rc_fuzz rc_fuzz.cpp LINK rdef
-	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds)
+	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds ${TOLM_FIXTURES}/rdef)
+tolm_fuzz_target(rc_decompile_fuzz rc_decompile_fuzz.cpp LINK rdef
+	SEEDS ${TOLM_FIXTURES})
 
 # rc -d: round trips of every resource file and executable at hand.
 add_executable(rc_decompile_test rc_decompile_test.cpp)

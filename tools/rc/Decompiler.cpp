@@ -472,6 +472,7 @@ RdefDecompiler::Add(BResources& resources)
 			resource.type, resource.id, &size);
 		if (data != NULL)
 			resource.data.assign(data, data + size);
+		fNameCounts[resource.name]++;
 		fResources.push_back(std::move(resource));
 	}
 }
@@ -547,9 +548,6 @@ RdefDecompiler::_IsSymbol(const Resource& resource) const
 {
 	if (!fAutoNames || !is_identifier(resource.name))
 		return false;
-	for (const Resource& other : fResources) {
-		if (&other != &resource && other.name == resource.name)
-			return false;
-	}
-	return true;
+	auto count = fNameCounts.find(resource.name);
+	return count != fNameCounts.end() && count->second == 1;
 }

@@ -5,6 +5,7 @@
 
 #include <Resources.h>
 
+#include <map>
 #include <string>
 
 
@@ -44,6 +45,7 @@ private:
 			bool				_IsSymbol(const Resource& resource) const;
 
 			std::vector<Resource> fResources;
+			std::map<std::string, int32> fNameCounts;
 			bool				fAutoNames;
 };
 
