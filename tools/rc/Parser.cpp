@@ -7,9 +7,10 @@ namespace {
 
 // Resource names carry a 16-bit size with their NUL in the container.
 const size_t kMaxResourceName = 0xFFFE;
-// Bounds what a script can make a value grow to (types of types).
-const size_t kMaxValueSize = 64 * 1024 * 1024;
-const uint64 kMaxFieldSize = 16 * 1024 * 1024;
+// Bounds what a script can make a value grow to (types of types); as much
+// as xres takes from one file.
+const size_t kMaxValueSize = 100 * 1024 * 1024;
+const uint64 kMaxFieldSize = 1024 * 1024;
 const int kMaxDepth = 200;
 
 
