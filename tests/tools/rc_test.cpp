@@ -687,6 +687,16 @@ TEST(Rc, MergeReplacesAndKeepsTheFileOnError)
 	compiled = Compile(dir, "resource(4) 4;\nresource(5) @;\n", {"-m"});
 	EXPECT_EQ(compiled.run.exitCode, 1);
 	EXPECT_EQ(ReadText(compiled.output), before);
+
+	// an executable is not merged into: writing a resource file over it
+	// would lose its code
+	std::string elf = ReadText(std::string(TOLM_FIXTURES) + "/elf.elf");
+	WriteText(compiled.output, elf);
+	compiled = Compile(dir, "resource(4) 4;\n", {"-m"});
+	EXPECT_EQ(compiled.run.exitCode, 1);
+	EXPECT_EQ(compiled.run.err, "rc: error: " + compiled.output
+		+ ": not a resource file to merge into\n");
+	EXPECT_EQ(ReadText(compiled.output), elf);
 }
 
 

@@ -200,11 +200,18 @@ compile(const Options& options)
 
 	BResources resources;
 	if (options.merge && access(output.c_str(), F_OK) == 0) {
-		status_t status = resources.SetTo(output.c_str());
+		// rc writes resource files: merging into an executable would
+		// replace its code (xres attaches resources to executables)
+		char magic[4] = {};
+		std::ifstream file(output, std::ios::binary);
+		file.read(magic, 4);
+		status_t status = memcmp(magic, "RS\0\0", 4) == 0
+			? resources.SetTo(output.c_str()) : B_BAD_TYPE;
 		if (status != B_OK) {
 			if (!options.quiet)
-				fprintf(stderr, "rc: error: %s: cannot merge into it\n",
-					output.c_str());
+				fprintf(stderr, "rc: error: %s: %s\n", output.c_str(),
+					status == B_BAD_TYPE ? "not a resource file to merge into"
+					: "cannot read its resources");
 			return 1;
 		}
 	}
