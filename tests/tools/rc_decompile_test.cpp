@@ -155,6 +155,7 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 		"\t\"c\" = message { \"d\" = 1.5 }, #'ODD ' \"e\" = $\"01\" };\n"
 		"resource(7) #'ODD ' $\"000102\";\n"
 		"resource(8) \"tab\\tand\\x01\";\n"
+		"resource(9) #'ODD ' \"not\\x01text\";\n"
 		"resource vector_icon $\"6E636966\";\n");
 	ToolResult run = RunTool(RC, {"-o", dir + "/in.rsrc", dir + "/in.rdef"},
 		dir);
@@ -175,7 +176,8 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 				"\t\"b\" = true,\n\t\"c\" = message {\n\t\t\"d\" = 1.5\n\t},\n"
 				"\t#'ODD ' \"e\" = $\"01\"\n};\n",
 			"resource(7) #'ODD ' $\"000102\";\n",
-			"resource(8) #'CSTR' $\"74616209616E640100\";\n",
+			"resource(8) \"tab\\tand\\0x01\";\n",
+			"resource(9) #'ODD ' $\"6E6F74017465787400\";\n",
 			"resource vector_icon $\"6E636966\";\n"})
 		EXPECT_NE(script.find(expected), std::string::npos) << expected
 			<< "\nin:\n" << script;

@@ -103,19 +103,21 @@ quote(const std::string& text)
 }
 
 
-// Text worth showing as a string: one final NUL, no other, and no control
-// characters but tabs and line ends.
+// Text worth showing as a string: one final NUL and no other. Data of a
+// string type may hold any other byte (written as an escape); other data
+// only UTF-8 without control characters but tabs and line ends.
 bool
-is_text(const Bytes& data)
+is_text(const Bytes& data, bool stringType = false)
 {
 	if (data.empty() || data.back() != 0)
 		return false;
 	for (size_t i = 0; i + 1 < data.size(); i++) {
 		uint8 c = data[i];
-		if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+		if (c == 0 || (!stringType && ((c < 0x20 && c != '\t' && c != '\n'
+				&& c != '\r') || c == 0x7F)))
 			return false;
 	}
-	return valid_utf8(data.data(), data.size() - 1);
+	return stringType || valid_utf8(data.data(), data.size() - 1);
 }
 
 
@@ -271,7 +273,7 @@ field_item(const FlatMessage::Field& field, const Bytes& item,
 	std::string name = quote(field.name);
 	std::string value;
 	std::string cast;
-	if (field.type == B_STRING_TYPE && is_text(item))
+	if (field.type == B_STRING_TYPE && is_text(item, true))
 		return name + " = " + string_literal(item);
 	if (scalar_literal(field.type, item, value, cast))
 		return (cast.empty() ? "" : cast + " ") + name + " = " + value;
@@ -396,7 +398,7 @@ readable_forms(type_code type, const std::string& name, const Bytes& data)
 
 	std::string value;
 	std::string cast;
-	if (is_text(data))
+	if (is_text(data, type == B_STRING_TYPE || type == B_MIME_STRING_TYPE))
 		add(NULL, (type == B_STRING_TYPE ? "" : prefix)
 			+ string_literal(data));
 	if (scalar_literal(type, data, value, cast))
