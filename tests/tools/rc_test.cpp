@@ -593,6 +593,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcMatchesLongHand, testing::Values(
 		"resource(1)\n#'ABCD' 5;\nresource(2) message {\n"
 		"#'TEST' \"f\" = 1 };",
 		"resource(1) #'ABCD' 5;\nresource(2) message { #'TEST' \"f\" = 1 };"},
+	SameCase{"LiteralsJoinAcrossDirectives",
+		"#define X\nresource(1) array {\n\t$\"0102\"\n#ifdef X\n\t$\"03\"\n"
+		"#else\n\t$\"04\"\n#endif\n\t$\"05\"\n};\n"
+		"resource(2) \"ab\"\n#if 1\n\"cd\"\n#endif\n;",
+		"resource(1) $\"01020305\";\nresource(2) \"abcd\";"},
 	SameCase{"MacrosExpandInData",
 		"#define SIZE 4 * 2\n#define SELF SELF\n"
 		"enum { SELF = 9 };\nresource(SELF) (uint8) (SIZE);",

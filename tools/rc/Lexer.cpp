@@ -92,7 +92,8 @@ Lexer::Lexer(const std::string& text, const std::string* file)
 	fLine(1),
 	fColumn(1),
 	fAtLineStart(true),
-	fInDirective(false)
+	fInDirective(false),
+	fSkippedComment(false)
 {
 }
 
@@ -111,9 +112,11 @@ Lexer::Where() const
 Token
 Lexer::Next()
 {
+	fSkippedComment = false;
 	_SkipSpaceAndComments();
 	Token token;
 	token.where = Where();
+	token.afterComment = fSkippedComment;
 	if (_AtEnd()) {
 		if (fInDirective) {
 			fInDirective = false;
@@ -284,6 +287,7 @@ Lexer::_SkipSpaceAndComments()
 			_SkipBlockComment();
 		else
 			return;
+		fSkippedComment = true;
 	}
 }
 

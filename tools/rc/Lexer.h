@@ -51,6 +51,7 @@ private:
 			int					fColumn;
 			bool				fAtLineStart;
 			bool				fInDirective;
+			bool				fSkippedComment;
 };
 
 #endif // RC_LEXER_H

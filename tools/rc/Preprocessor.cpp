@@ -234,9 +234,34 @@ Preprocessor::Open(const std::string& fileName, const std::string& text,
 }
 
 
+// Literals that only directives (or a macro's edge) keep apart are joined
+// as the lexer joins those that only white space keeps apart; a comment
+// between them still keeps them apart.
 Token
 Preprocessor::Next()
 {
+	Token token = _Next();
+	if (token.kind != T_STRING && token.kind != T_RAW)
+		return token;
+	for (;;) {
+		Token next = _Next();
+		if (next.kind != token.kind || next.afterComment) {
+			fPending.push_back(next);
+			return token;
+		}
+		token.text += next.text;
+	}
+}
+
+
+Token
+Preprocessor::_Next()
+{
+	if (!fPending.empty()) {
+		Token token = fPending.back();
+		fPending.pop_back();
+		return token;
+	}
 	for (;;) {
 		Token token;
 		if (!fExpansions.empty()) {

@@ -57,6 +57,7 @@ private:
 				Position		where;
 			};
 
+			Token				_Next();
 			const std::string*	_Intern(const std::string& name);
 			void				_Push(const std::string& fileName,
 									std::string* text,
@@ -81,6 +82,7 @@ private:
 			std::vector<Condition> fConditions;
 			std::vector<Expansion> fExpansions;
 			std::map<std::string, std::vector<Token>> fMacros;
+			std::vector<Token>	fPending;
 			std::string			fBaseDir;
 };
 

@@ -50,6 +50,7 @@ struct Token {
 	uint64		integer = 0;
 	double		real = 0;
 	char		punct = 0;	// single-character punctuation only
+	bool		afterComment = false;	// a comment came right before
 	Position	where;
 
 	bool Is(char c) const { return kind == T_PUNCT && punct == c; }
