@@ -2,16 +2,28 @@
 # each script it must refuse.
 add_executable(rc_test rc_test.cpp)
 target_link_libraries(rc_test PRIVATE be_storage GTest::gtest_main)
-target_compile_definitions(rc_test PRIVATE RC="$<TARGET_FILE:rc>")
+target_compile_definitions(rc_test PRIVATE RC="$<TARGET_FILE:rc>"
+	TOLM_FIXTURES="${TOLM_FIXTURES}")
 add_dependencies(rc_test rc)
 tolm_warnings(rc_test)
 gtest_discover_tests(rc_test)
 
-tolm_fuzz_target(rc_fuzz rc_fuzz.cpp
-	${CMAKE_SOURCE_DIR}/tools/rc/Compiler.cpp
-	${CMAKE_SOURCE_DIR}/platform/storage/Resources.cpp
-	LINK be_support
-	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds)
-if(TARGET rc_fuzz)
-	target_include_directories(rc_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tools/rc)
+tolm_fuzz_target(rc_fuzz rc_fuzz.cpp LINK rdef
+	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds ${TOLM_FIXTURES}/rdef)
+tolm_fuzz_target(rc_decompile_fuzz rc_decompile_fuzz.cpp LINK rdef
+	SEEDS ${TOLM_FIXTURES})
+
+# rc -d: round trips of every resource file and executable at hand.
+add_executable(rc_decompile_test rc_decompile_test.cpp)
+target_link_libraries(rc_decompile_test PRIVATE be_storage GTest::gtest_main)
+set(rc_tolm_executable "")
+if(TARGET Tolm)
+	set(rc_tolm_executable $<TARGET_FILE:Tolm>)
+	add_dependencies(rc_decompile_test Tolm)
 endif()
+target_compile_definitions(rc_decompile_test PRIVATE RC="$<TARGET_FILE:rc>"
+	TOLM_FIXTURES="${TOLM_FIXTURES}" TOLM_RSRC_FILE="${TOLM_RSRC}"
+	TOLM_EXECUTABLE="${rc_tolm_executable}")
+add_dependencies(rc_decompile_test rc tolm_rsrc)
+tolm_warnings(rc_decompile_test)
+gtest_discover_tests(rc_decompile_test)

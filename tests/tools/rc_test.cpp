@@ -289,6 +289,25 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcCompiles, testing::Values(
 		" array { (uint8) 1 }, array, message };", 'RAWT', 4, "",
 		Concat({Hex("6162 00 6364 00 ffff 01"), Hex(kEmptyMessage)}),
 		{{"x.bin", Hex("ffff")}}},
+	GoodCase{"CatalogEntry",
+		"resource app_name_catalog_entry \"x-vnd.A:System name:A\";", 'CSTR',
+		1, "SYS:NAME", Text(std::string("x-vnd.A:System name:A") + '\0')},
+	GoodCase{"LargeIconIsPadded", "resource large_icon array { $\"0102\" };",
+		'ICON', 101, "BEOS:L:STD_ICON", Concat({Hex("0102"), Bytes(1022, 0)})},
+	GoodCase{"MiniIconIsCut", "resource mini_icon import \"big.bin\";",
+		'MICN', 101, "BEOS:M:STD_ICON", Bytes(256, 0xAB),
+		{{"big.bin", Bytes(300, 0xAB)}}},
+	GoodCase{"PngIcon", "resource png_icon $\"89504E47\";", 'PNG ', 101,
+		"BEOS:ICON", Hex("89504e47")},
+	GoodCase{"RectHasNoDefaultName", "resource rect { 0, 0.5, 15, 15 };",
+		'RECT', 1, "", Hex("00000000 0000003f 00007041 00007041")},
+	GoodCase{"PointAndColourFields",
+		"resource(2) array { point { y = 2, 1.0 }, rgb_color { 255, 128 },"
+		" rgb_color { alpha = 7 } };", 'RAWT', 2, "",
+		Hex("0000803f 00000040 ff8000ff 00000007")},
+	GoodCase{"LongestName",
+		"resource(1, \"" + std::string(65534, 'n') + "\") 5;", 'LONG', 1,
+		std::string(65534, 'n'), Hex("05000000")},
 	GoodCase{"CommentsEverywhere",
 		"// line\n/* block\n * more */ resource /**/ (1) // x\n 5 /* y */;",
 		'LONG', 1, "", Hex("05000000")}),
@@ -408,7 +427,6 @@ TEST(Rc, CommandLine)
 		{"-o", dir + "/x.rsrc"},
 		{"-Ifoo", dir + "/app.rdef"},
 		{"-d", dir + "/app.rdef"},
-		{"-m", dir + "/app.rdef"},
 		{"-o", dir + "/x.rsrc", dir + "/missing.rdef"},
 	};
 	for (const std::vector<std::string>& args : failing) {
@@ -422,12 +440,314 @@ TEST(Rc, CommandLine)
 }
 
 
+// #pragma mark - constructs and their long-hand forms
+
+
+// Loads every resource of a file, in index order.
+struct Loaded {
+	type_code	type;
+	int32		id;
+	std::string	name;
+	Bytes		data;
+
+	bool operator==(const Loaded& other) const
+	{
+		return type == other.type && id == other.id && name == other.name
+			&& data == other.data;
+	}
+};
+
+
+void
+PrintTo(const Loaded& r, std::ostream* out)
+{
+	*out << std::hex << r.type << std::dec << " " << r.id << " \"" << r.name
+		<< "\" " << testing::PrintToString(r.data);
+}
+
+
+std::vector<Loaded>
+LoadAll(const std::string& path)
+{
+	std::vector<Loaded> all;
+	BResources resources;
+	if (resources.SetTo(path.c_str()) != B_OK)
+		return all;
+	for (int32 i = 0; i < resources.CountResources(); i++) {
+		Loaded r;
+		const char* name;
+		size_t size;
+		resources.GetResourceInfo(i, &r.type, &r.id, &name, &size);
+		r.name = name != NULL ? name : "";
+		const uint8* data = (const uint8*)resources.LoadResource(r.type, r.id,
+			&size);
+		r.data.assign(data, data + size);
+		all.push_back(r);
+	}
+	return all;
+}
+
+
+struct SameCase {
+	const char*	name;
+	std::string	script;
+	std::string	longHand;
+	std::map<std::string, std::string> files = {};
+	std::vector<std::string> options = {};
+};
+
+
+void
+PrintTo(const SameCase& c, std::ostream* out)
+{
+	*out << c.name;
+}
+
+
+class RcMatchesLongHand : public testing::TestWithParam<SameCase> {};
+
+
+TEST_P(RcMatchesLongHand, ResourceForResource)
+{
+	const SameCase& c = GetParam();
+	std::string dir = TestDir();
+	for (const auto& file : c.files) {
+		std::string path = dir + "/" + file.first;
+		ASSERT_EQ(system(("mkdir -p '" + path.substr(0, path.rfind('/'))
+			+ "'").c_str()), 0);
+		WriteText(path, file.second);
+	}
+	Compiled compiled = Compile(dir, c.script, c.options);
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	std::vector<Loaded> got = LoadAll(compiled.output);
+	compiled = Compile(dir, c.longHand);
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	std::vector<Loaded> expected = LoadAll(compiled.output);
+	ASSERT_FALSE(expected.empty());
+	EXPECT_EQ(got, expected);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RcMatchesLongHand, testing::Values(
+	SameCase{"ArchiveAddsItsClassLast",
+		"resource(1) archive Foo { \"a\" = 1, \"b\" = \"x\" };",
+		"resource(1) message { \"a\" = 1, \"b\" = \"x\", \"class\" = \"Foo\" "
+		"};"},
+	SameCase{"ArchiveWithAddOnAndWhat",
+		"resource(1) archive(\"lib\", 'abcd') Foo { \"a\" = 1 };",
+		"resource(1) message('abcd') { \"a\" = 1, \"class\" = \"Foo\", "
+		"\"add_on\" = \"lib\" };"},
+	SameCase{"ArchiveAsInTheTracker",
+		"resource(1) #'BBMP' archive(, 0x00000000) BBitmap {\n"
+		"\t\"_frame\" = rect { 0.0, 0.0, 8.0, 17.0 },\n"
+		"\t\"_data\" = array { $\"3F3F\" }, \"_empty\" = array { }\n};",
+		"resource(1) #'BBMP' message {\n"
+		"\t#'RECT' \"_frame\" = array { 0.0, 0.0, 8.0, 17.0 },\n"
+		"\t\"_data\" = $\"3F3F\", \"class\" = \"BBitmap\" };"},
+	SameCase{"CatalogEntry", "resource app_name_catalog_entry \"a:b:c\";",
+		"resource(1, \"SYS:NAME\") \"a:b:c\";"},
+	SameCase{"UserTypeDefaultsAndFixedSizes",
+		"type #'TEST' pair { int16 a, string b[4] = \"xy\", uint8 c[2] };\n"
+		"resource(1) pair { 5 };\nresource(2) pair { c = 1, 2, \"abcdef\" };",
+		"resource(1) #'TEST' array { (int16) 5, $\"78790000\", $\"0000\" };\n"
+		"resource(2) #'TEST' array { (int16) 2, $\"61626300\", $\"0100\" };"},
+	SameCase{"UserTypeIdPartAndSingleValue",
+		"enum { R_Five = 5 };\n"
+		"type(R_Five, \"five\") #'FIVE' one { uint8 v = 7 };\n"
+		"resource one;\nresource(6) one 8;",
+		"resource(5, \"five\") #'FIVE' (uint8) 7;\n"
+		"resource(6, \"five\") #'FIVE' (uint8) 8;"},
+	SameCase{"UserTypesNest",
+		"type p { int8 x, int8 y };\ntype q { p a, p b = p { 3, 4 } };\n"
+		"resource(3) q { p { 1, 2 } };\nresource(4) q;",
+		"resource(3) array { (int8) 1, (int8) 2, (int8) 3, (int8) 4 };\n"
+		"resource(4) array { (int8) 0, (int8) 0, (int8) 3, (int8) 4 };"},
+	SameCase{"TypesBelongToTheirUnit",
+		"type t { int8 a };\nresource(1) t { 1 };\n"
+		"resource(2) message { t \"f\" = t { 2 } };",
+		"resource(1) $\"01\";\nresource(2) message { \"f\" = $\"02\" };"},
+	SameCase{"TypeCodeCastInsideARecord",
+		"resource app_version { long_info = #'CSTR' array { \"ab\" },\n"
+		"\tshort_info = #'CSTR' array { } };",
+		"resource app_version { long_info = \"ab\" };"},
+	SameCase{"DefineIfdefElse",
+		"#define X 5\n#ifdef X\nresource(1) X;\n#else\nresource(1) 6;\n"
+		"#endif\n#ifndef X\nresource(2) 2;\n#endif\n",
+		"resource(1) 5;"},
+	SameCase{"IfElifExpressions",
+		"#define A 2\n"
+		"#if defined(B) || A > 3\nresource(1) 1;\n"
+		"#elif !defined B && (A << 2) == 8 && A ? 1 : 0\nresource(1) 2;\n"
+		"#elif 1\nresource(1) 3;\n#else\nresource(1) 4;\n#endif\n"
+		"#if UNDEFINED_NAME\nresource(2) 2;\n#endif\n",
+		"resource(1) 2;"},
+	SameCase{"NestedConditionalsSkippedWhole",
+		"#if 0\n#if 1\nresource(1) 1;\n#else\nresource(1) 2;\n#endif\n"
+		"#error not compiled\n#else\nresource(1) 3;\n#endif\n",
+		"resource(1) 3;"},
+	SameCase{"DirectivesInCommentsAndStringsAreText",
+		"/*\n#error in a comment\n*/\nresource(1) \"#error in a string\";\n"
+		"// #error in a line comment\n",
+		"resource(1) \"#error in a string\";"},
+	SameCase{"TypeCodeAtLineStart",
+		"resource(1)\n#'ABCD' 5;\nresource(2) message {\n"
+		"#'TEST' \"f\" = 1 };",
+		"resource(1) #'ABCD' 5;\nresource(2) message { #'TEST' \"f\" = 1 };"},
+	SameCase{"LiteralsJoinAcrossDirectives",
+		"#define X\nresource(1) array {\n\t$\"0102\"\n#ifdef X\n\t$\"03\"\n"
+		"#else\n\t$\"04\"\n#endif\n\t$\"05\"\n};\n"
+		"resource(2) \"ab\"\n#if 1\n\"cd\"\n#endif\n;",
+		"resource(1) $\"01020305\";\nresource(2) \"abcd\";"},
+	SameCase{"MacrosExpandInData",
+		"#define SIZE 4 * 2\n#define SELF SELF\n"
+		"enum { SELF = 9 };\nresource(SELF) (uint8) (SIZE);",
+		"resource(9) (uint8) 8;"},
+	SameCase{"UndefForgets",
+		"#define X 1\n#undef X\n#ifdef X\nresource(1) 1;\n#else\n"
+		"resource(1) 2;\n#endif\n",
+		"resource(1) 2;"},
+	SameCase{"CommandLineDefines",
+		"#if defined(FLAG) && LEVEL == 3\nresource(1) LEVEL;\n#endif\n",
+		"resource(1) 3;", {}, {"-D", "FLAG", "-DLEVEL=3"}},
+	SameCase{"IncludeSharesAnEnum",
+		"#include \"ids.h\"\nresource(R_Second, \"b\") 2;",
+		"resource(1001, \"b\") 2;",
+		{{"ids.h", "/* shared with C++ */\nenum {\n\tR_First = 1000,\n"
+			"\tR_Second\n};\n"}}}),
+	[](const testing::TestParamInfo<SameCase>& info) {
+		return std::string(info.param.name);
+	});
+
+
+TEST(Rc, IncludesFromTheIncludingFileThenFolders)
+{
+	std::string dir = TestDir();
+	ASSERT_EQ(system(("mkdir -p " + dir + "/inc/sub " + dir + "/art")
+		.c_str()), 0);
+	// inc/a.h includes sub/b.h beside itself; b.h imports art/x.bin, which
+	// is found beside the top-level script, not beside b.h
+	WriteText(dir + "/inc/a.h", "#include \"sub/b.h\"\n");
+	WriteText(dir + "/inc/sub/b.h",
+		"resource(1) import \"art/x.bin\";\n#include <c.h>\n");
+	WriteText(dir + "/inc/c.h", "resource(2) 2;\n");
+	WriteText(dir + "/art/x.bin", "xyz");
+	Compiled compiled = Compile(dir, "#include \"a.h\"\n",
+		{"-I", dir + "/inc"});
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	std::vector<Loaded> got = LoadAll(compiled.output);
+	ASSERT_EQ(got.size(), 2u);
+	EXPECT_EQ(got[0].data, Text("xyz"));
+	EXPECT_EQ(got[1].data, Hex("02000000"));
+
+	// an error inside an included file names that file and its line
+	WriteText(dir + "/inc/c.h", "\nresource(2) @;\n");
+	compiled = Compile(dir, "#include \"a.h\"\n", {"-I", dir + "/inc"});
+	EXPECT_EQ(compiled.run.exitCode, 1);
+	EXPECT_EQ(compiled.run.err, dir + "/inc/c.h:2:13: error: stray '@' in "
+		"the script\n");
+	EXPECT_FALSE(Exists(compiled.output));
+
+	// including itself ends with an error, not a crash
+	WriteText(dir + "/inc/c.h", "#include \"c.h\"\n");
+	compiled = Compile(dir, "#include \"a.h\"\n", {"-I", dir + "/inc"});
+	EXPECT_EQ(compiled.run.exitCode, 1);
+	EXPECT_NE(compiled.run.err.find("#include nested too deeply"),
+		std::string::npos) << compiled.run.err;
+}
+
+
+TEST(Rc, AutoNamesNameResourcesAfterTheirSymbol)
+{
+	std::string dir = TestDir();
+	const char* script = "enum { R_Icon = 7 };\n"
+		"resource(R_Icon) 1;\nresource(R_Icon, \"given\") #'HVIF' 2;\n";
+	Compiled compiled = Compile(dir, script, {"--auto-names"});
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	std::vector<Loaded> got = LoadAll(compiled.output);
+	ASSERT_EQ(got.size(), 2u);
+	EXPECT_EQ(got[0].name, "R_Icon");
+	EXPECT_EQ(got[1].name, "given");
+	compiled = Compile(dir, script);
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	EXPECT_EQ(LoadAll(compiled.output)[0].name, "");
+}
+
+
+TEST(Rc, MergeReplacesAndKeepsTheFileOnError)
+{
+	std::string dir = TestDir();
+	Compiled compiled = Compile(dir, "resource(1) 1;\nresource(2) 2;\n");
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	compiled = Compile(dir, "resource(2) 20;\nresource(3) 3;\n"
+		"resource(3) 30;\n", {"-m"});
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	std::vector<Loaded> merged = LoadAll(compiled.output);
+	ASSERT_EQ(merged.size(), 3u);
+	EXPECT_EQ(merged[0].data, Hex("01000000"));
+	EXPECT_EQ(merged[1].id, 2);
+	EXPECT_EQ(merged[1].data, Hex("14000000"));
+	EXPECT_EQ(merged[2].data, Hex("1e000000"));
+
+	std::string before = ReadText(compiled.output);
+	compiled = Compile(dir, "resource(4) 4;\nresource(5) @;\n", {"-m"});
+	EXPECT_EQ(compiled.run.exitCode, 1);
+	EXPECT_EQ(ReadText(compiled.output), before);
+
+	// an executable is not merged into: writing a resource file over it
+	// would lose its code
+	std::string elf = ReadText(std::string(TOLM_FIXTURES) + "/elf.elf");
+	WriteText(compiled.output, elf);
+	compiled = Compile(dir, "resource(4) 4;\n", {"-m"});
+	EXPECT_EQ(compiled.run.exitCode, 1);
+	EXPECT_EQ(compiled.run.err, "rc: error: " + compiled.output
+		+ ": not a resource file to merge into\n");
+	EXPECT_EQ(ReadText(compiled.output), elf);
+}
+
+
+// Real scripts from the platform's tree compile, and their conditional
+// parts follow the defines.
+TEST(Rc, CompilesThePlatformsScripts)
+{
+	std::string dir = TestDir();
+	std::string fixtures = std::string(TOLM_FIXTURES) + "/rdef/";
+	for (const char* name : {"Butterfly", "Container_App", "FileType",
+			"TrackerIcons", "mail2mbox", "mail_daemon"}) {
+		std::string output = dir + "/" + name + ".rsrc";
+		ToolResult run = RunTool(RC, {"-o", output,
+			fixtures + name + ".rdef"}, dir);
+		EXPECT_EQ(run.exitCode, 0) << name << ": " << run.err;
+		EXPECT_EQ(run.err, "");
+		EXPECT_FALSE(LoadAll(output).empty()) << name;
+	}
+
+	BResources resources((dir + "/Butterfly.rsrc").c_str());
+	EXPECT_TRUE(resources.HasResource('CSTR', "SYS:NAME"));
+	ASSERT_EQ(resources.SetTo((dir + "/TrackerIcons.rsrc").c_str()), B_OK);
+	// ids from the included header; the #else copy of R_BootVolumeIcon
+	EXPECT_TRUE(resources.HasResource('VICN', 1021));
+	EXPECT_TRUE(resources.HasResource('MICN', 1014));
+	EXPECT_TRUE(resources.HasResource('MSGG', 1037));
+
+	ASSERT_EQ(resources.SetTo((dir + "/FileType.rsrc").c_str()), B_OK);
+	EXPECT_FALSE(resources.HasResource('VICN', 101));
+	EXPECT_TRUE(resources.HasResource('ICON', 101));
+	EXPECT_TRUE(resources.HasResource('MICN', 101));
+	ToolResult run = RunTool(RC, {"-D", "HAIKU_TARGET_PLATFORM_HAIKU", "-o",
+		dir + "/FileType.rsrc", fixtures + "FileType.rdef"}, dir);
+	ASSERT_EQ(run.exitCode, 0) << run.err;
+	ASSERT_EQ(resources.SetTo((dir + "/FileType.rsrc").c_str()), B_OK);
+	EXPECT_TRUE(resources.HasResource('VICN', 101));
+	EXPECT_FALSE(resources.HasResource('ICON', 101));
+}
+
+
 // #pragma mark - errors
 
 
 struct BadCase {
 	const char*	name;
-	const char*	script;
+	std::string	script;
 	const char*	error;		// after "file:"
 };
 
@@ -500,12 +820,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 		"1:13: error: unterminated string"},
 	BadCase{"NewlineInRawData", "resource(1) $\"00\n\";",
 		"1:13: error: unterminated raw data"},
-	BadCase{"TypeDefinition", "type foo { int32 a };",
-		"1:1: error: type definitions are not supported"},
-	BadCase{"PointType", "resource(1) point { 1.0, 2.0 };",
-		"1:13: error: 'point' is not supported by this compiler"},
-	BadCase{"Archive", "resource(1) archive Foo { \"a\" = 1 };",
-		"1:13: error: 'archive' is not supported by this compiler"},
 	BadCase{"ShortFourCharCode", "resource(1) 'abc';",
 		"1:13: error: a four-character code needs exactly four characters"},
 	BadCase{"StringCastToInteger", "resource(1) (int32) \"5\";",
@@ -533,11 +847,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 	BadCase{"TwoTypeCodes", "resource(1) #'LONG' #'ULNG' 5;",
 		"1:21: error: syntax error, unexpected type code, expecting data"},
 	BadCase{"NegativeTypeCode", "resource(1) #-5 5;",
-		"1:13: error: '#' must start a type code"},
-	BadCase{"Include", "#include \"other.rdef\"\n",
-		"1:1: error: #include is not supported"},
-	BadCase{"Define", "#define X 1\n",
-		"1:1: error: '#' must start a type code"},
+		"1:13: error: '#' must start a type code or a directive"},
+	BadCase{"MissingInclude", "#include \"other.rdef\"\n",
+		"1:1: error: cannot include other.rdef"},
 	BadCase{"EmptyHexNumber", "resource(1) 0x;",
 		"1:13: error: bad hexadecimal number"},
 	BadCase{"LettersAfterANumber", "resource(1) 12abc;",
@@ -563,9 +875,57 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcRejects, testing::Values(
 		"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
 		"1",
 		"1:248: error: nested too deeply"},
+	BadCase{"ErrorDirective", "#if 1\n  #error stop here\n#endif\n",
+		"2:3: error: #error stop here"},
+	BadCase{"UnterminatedIf", "resource(1) 1;\n#ifdef X\nresource(2) 2;\n",
+		"2:1: error: unterminated #if"},
+	BadCase{"EndifWithoutIf", "#endif\n", "1:1: error: #endif without #if"},
+	BadCase{"ElseAfterElse", "#if 0\n#else\n#else\n#endif\n",
+		"3:1: error: #else after #else"},
+	BadCase{"FunctionLikeMacro", "#define F(x) x\n",
+		"1:9: error: function-like macros are not supported"},
+	BadCase{"UnknownDirective", "#iff X\n",
+		"1:1: error: unknown directive #iff"},
+	BadCase{"DivisionByZeroInIf", "#if 1 / 0\n#endif\n",
+		"1:7: error: division by zero in #if"},
+	BadCase{"BadIfExpression", "#if 1 +\n#endif\n",
+		"1:1: error: #if: the expression ends too early"},
+	BadCase{"IfdefWithoutName", "#ifdef\n#endif\n",
+		"1:1: error: #ifdef needs one macro name"},
+	BadCase{"HashBeforeANumberAtLineStart", "resource(1)\n# 5 5;",
+		"2:1: error: '#' must start a type code or a directive"},
+	BadCase{"ArchiveWithoutFields", "resource(1) archive Foo { };",
+		"1:27: error: an archive needs at least one field"},
+	BadCase{"ArchiveWithoutClass", "resource(1) archive { \"a\" = 1 };",
+		"1:21: error: syntax error, unexpected '{', expecting a class name"},
+	BadCase{"UnknownFieldType", "type t { foo a };",
+		"1:10: error: unknown type foo"},
+	BadCase{"TypeDefinedTwice", "type t { int8 a };\ntype t { int8 b };",
+		"2:6: error: type t is already defined"},
+	BadCase{"BuiltinTypeRedefined", "type rect { int8 a };",
+		"1:6: error: type rect is already defined"},
+	BadCase{"FieldDefinedTwice", "type t { int8 a, int16 a };",
+		"1:24: error: field a is already defined"},
+	BadCase{"ZeroFieldSize", "type t { string s[0] };",
+		"1:18: error: bad field size"},
+	BadCase{"TrailingCommaInType", "type t { int8 a, };",
+		"1:16: error: trailing comma"},
+	BadCase{"UserTypeCastToAnother",
+		"type t { int8 a };\nresource(1) (int32) t { 1 };",
+		"2:14: error: cannot cast to this type"},
+	BadCase{"IntegerForARectField", "resource(1) message { \"r\" = rect 5 };",
+		"1:34: error: syntax error, unexpected integer, expecting '{'"},
+	BadCase{"StringForAColourChannel", "resource rgb_color { \"red\" };",
+		"1:22: error: cannot cast to this type"},
+	BadCase{"NameTooLong",
+		"resource(1, \"" + std::string(65535, 'n') + "\") 5;",
+		"1:13: error: resource name too long (at most 65534 bytes)"},
+	BadCase{"FieldNameTooLong",
+		"resource(1) message { \"" + std::string(65535, 'n') + "\" = 1 };",
+		"1:23: error: field name too long"},
 	BadCase{"StatementOutsideResource", "5;",
-		"1:1: error: syntax error, unexpected integer, expecting 'resource' "
-		"or 'enum'"}),
+		"1:1: error: syntax error, unexpected integer, expecting 'resource', "
+		"'enum' or 'type'"}),
 	[](const testing::TestParamInfo<BadCase>& info) {
 		return std::string(info.param.name);
 	});

@@ -8,16 +8,28 @@
 
 
 // Compiles resource definition scripts into a resource set. Each script is
-// its own unit (fresh enum symbols); resources of all scripts go into the
-// one set, in statement order.
+// its own unit (fresh macros, enum symbols and types); resources of all
+// scripts go into the one set, in statement order.
 class RdefCompiler {
 public:
 								RdefCompiler(BResources& output,
 									const std::vector<std::string>&
 										includeDirs);
 
+			// NAME or NAME=VALUE, defined before each script.
+			void				SetDefines(
+									const std::vector<std::string>& defines)
+									{ fDefines = defines; }
+			// resource(R_SYM) without a name is named "R_SYM".
+			void				SetAutoNames(bool autoNames)
+									{ fAutoNames = autoNames; }
+			// A resource whose type and ID are taken replaces the other
+			// instead of being an error.
+			void				SetReplace(bool replace)
+									{ fReplace = replace; }
+
 			// fileName is what errors show; baseDir is searched first for
-			// imports (empty for a script read from stdin).
+			// imports and includes (empty for a script read from stdin).
 			bool				Compile(const std::string& fileName,
 									const std::string& text,
 									const std::string& baseDir);
@@ -28,6 +40,9 @@ public:
 private:
 			BResources&			fOutput;
 			std::vector<std::string> fIncludeDirs;
+			std::vector<std::string> fDefines;
+			bool				fAutoNames;
+			bool				fReplace;
 			std::string			fError;
 };
 

@@ -1,0 +1,89 @@
+#ifndef RC_PREPROCESSOR_H
+#define RC_PREPROCESSOR_H
+
+#include "Lexer.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+
+// The C preprocessor's directives, done here rather than by running cpp so
+// that every token keeps its own file, line and column, and so that
+// '#'TYPE'' codes, 'abcd' codes and $"..." data need no protection from it:
+// #include "file" and <file>, object-like #define and #undef, #if, #ifdef,
+// #ifndef, #elif, #else, #endif with C's integer expressions and
+// defined(), #error; #pragma, #warning and #line are read and ignored.
+class Preprocessor {
+public:
+								Preprocessor(
+									const std::vector<std::string>&
+										includeDirs,
+									const std::vector<std::string>&
+										defines);
+
+			// The top-level file; baseDir is empty for standard input.
+			void				Open(const std::string& fileName,
+									const std::string& text,
+									const std::string& baseDir);
+
+			Token				Next();
+
+			// A file named by import: beside the top-level file, then in
+			// the include folders. False if none can be read.
+			bool				ReadImport(const std::string& name,
+									std::string& contents);
+
+private:
+			struct Source {
+				std::unique_ptr<std::string> text;
+				std::unique_ptr<Lexer> lexer;
+				std::string		dir;
+				size_t			conditionDepth;
+			};
+
+			struct Condition {
+				Position		where;
+				bool			taken;		// some group was compiled
+				bool			seenElse;
+			};
+
+			struct Expansion {
+				std::string		name;
+				const std::vector<Token>* body;
+				size_t			next;
+				Position		where;
+			};
+
+			Token				_Next();
+			const std::string*	_Intern(const std::string& name);
+			void				_Push(const std::string& fileName,
+									std::string* text,
+									const std::string& dir);
+			void				_Directive(const Token& directive);
+			std::vector<Token>	_Line();
+			void				_Define();
+			void				_Include(const Token& directive);
+			void				_SkipGroup();
+			bool				_Evaluate(const Token& directive);
+			void				_Expand(const std::vector<Token>& line,
+									std::vector<Token>& out,
+									std::set<std::string>& hidden);
+			bool				_IsExpanding(const std::string& name) const;
+			bool				_ReadFile(const std::string& path,
+									std::string& contents) const;
+
+			const std::vector<std::string>& fIncludeDirs;
+			const std::vector<std::string>& fDefines;
+			std::deque<std::string>	fFileNames;
+			std::vector<Source>	fSources;
+			std::vector<Condition> fConditions;
+			std::vector<Expansion> fExpansions;
+			std::map<std::string, std::vector<Token>> fMacros;
+			std::vector<Token>	fPending;
+			std::string			fBaseDir;
+};
+
+#endif // RC_PREPROCESSOR_H
