@@ -69,21 +69,34 @@ BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
 	if (index < 0)
 		return B_BAD_INDEX;
 
-	int32 matches = 0;
-	for (Field& field : fData->fields) {
-		if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
-			continue;
-		if (matches++ != index)
-			continue;
-		if (nameFound != NULL)
-			*nameFound = const_cast<char*>(field.name.c_str());
-		if (typeFound != NULL)
-			*typeFound = field.type;
-		if (countFound != NULL)
-			*countFound = (int32)field.Count();
-		return B_OK;
+	// Any type: the index is the field's own, so walking the fields by
+	// index stays linear.
+	Field* found = NULL;
+	if (typeRequested == B_ANY_TYPE) {
+		if (fData->fields.empty())
+			return B_BAD_TYPE;
+		if ((size_t)index >= fData->fields.size())
+			return B_BAD_INDEX;
+		found = &fData->fields[(size_t)index];
+	} else {
+		int32 matches = 0;
+		for (Field& field : fData->fields) {
+			if (field.type == typeRequested && matches++ == index) {
+				found = &field;
+				break;
+			}
+		}
+		if (found == NULL)
+			return matches == 0 ? B_BAD_TYPE : B_BAD_INDEX;
 	}
-	return matches == 0 ? B_BAD_TYPE : B_BAD_INDEX;
+
+	if (nameFound != NULL)
+		*nameFound = const_cast<char*>(found->name.c_str());
+	if (typeFound != NULL)
+		*typeFound = found->type;
+	if (countFound != NULL)
+		*countFound = (int32)found->Count();
+	return B_OK;
 }
 
 

@@ -643,6 +643,9 @@ Parser::_MessageField(FlatMessageWriter& message)
 	// the platform's messages take no empty item
 	if (bytes.empty())
 		return;
+	// B_ANY_TYPE only asks for a type; no field can hold it
+	if (type == B_ANY_TYPE)
+		fail(name.where, "no field can be of type 'ANYT'");
 	status_t status = message.AddItem(fieldName, type, bytes);
 	if (status == B_BAD_TYPE)
 		fail(name.where, "field \"" + fieldName
