@@ -150,7 +150,7 @@ decompile(const Options& options)
 			std::string contents;
 			status = read_input(input, contents)
 				? resources.SetToBuffer(contents.data(), contents.size())
-				: B_ERROR;
+				: (status_t)B_ERROR;
 		} else
 			status = resources.SetTo(input.c_str());
 		if (status != B_OK) {
@@ -206,7 +206,7 @@ compile(const Options& options)
 		std::ifstream file(output, std::ios::binary);
 		file.read(magic, 4);
 		status_t status = memcmp(magic, "RS\0\0", 4) == 0
-			? resources.SetTo(output.c_str()) : B_BAD_TYPE;
+			? resources.SetTo(output.c_str()) : (status_t)B_BAD_TYPE;
 		if (status != B_OK) {
 			if (!options.quiet)
 				fprintf(stderr, "rc: error: %s: %s\n", output.c_str(),
