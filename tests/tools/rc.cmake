@@ -6,7 +6,8 @@ target_compile_definitions(rc_test PRIVATE RC="$<TARGET_FILE:rc>"
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 add_dependencies(rc_test rc)
 tolm_warnings(rc_test)
-gtest_discover_tests(rc_test)
+tolm_fixture_filter(filter rc_test Rc.CompilesThePlatformsScripts)
+gtest_discover_tests(rc_test ${filter})
 
 tolm_fuzz_target(rc_fuzz rc_fuzz.cpp LINK rdef
 	SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/rc_seeds ${TOLM_FIXTURES}/rdef)
@@ -26,4 +27,12 @@ target_compile_definitions(rc_decompile_test PRIVATE RC="$<TARGET_FILE:rc>"
 	TOLM_EXECUTABLE="${rc_tolm_executable}")
 add_dependencies(rc_decompile_test rc tolm_rsrc)
 tolm_warnings(rc_decompile_test)
-gtest_discover_tests(rc_decompile_test)
+tolm_fixture_filter(filter rc_decompile_test
+	RcDecompile.RoundTripsThePlatformsScripts
+	RcDecompile.FallsBackToRawData
+	Files/RcDecompiles.*/x86_rsrc
+	Files/RcDecompiles.*/ppc_rsrc
+	Files/RcDecompiles.*/reiserfs_rsrc
+	Files/RcDecompiles.*/elf_elf
+	Files/RcDecompiles.*/elf_no_res_elf)
+gtest_discover_tests(rc_decompile_test ${filter})

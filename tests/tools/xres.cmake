@@ -11,5 +11,10 @@ tolm_fixture_filter(filter xres_test
 	Xres.RebuildsThePlatformsELFFile
 	Xres.OutputsAndTheirKinds
 	Xres.ListNeedsAFile
-	Cases/XresFails.WritesNothing/InputNotAResourceFile)
+	Xres.FailedWriteLeavesTheTargetAsItWas
+	Cases/XresFails.WritesNothing/InputNotAResourceFile
+	Cases/XresFails.WritesNothing/RemoveWithName
+	Cases/XresFails.WritesNothing/RemoveWithoutType
+	Cases/XresFails.WritesNothing/OutputFolderMissing
+	Cases/XresFails.WritesNothing/OutputIsAFolder)
 gtest_discover_tests(xres_test ${filter})
