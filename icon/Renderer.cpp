@@ -1,5 +1,7 @@
 #include "icon/Renderer.h"
 
+#include "icon/GeometryBudget.h"
+
 #include <agg_color_rgba.h>
 #include <agg_conv_contour.h>
 #include <agg_conv_curve.h>
@@ -363,37 +365,65 @@ BuildOutline(const Icon& icon, const Shape& shape, agg::path_storage& path)
 }
 
 
-// Runs one transformer over the flattened outline in `path` into the empty
-// `result`. Returns false when its numbers make no drawable sense.
+// path_storage::concat_path, charging each vertex to the budget and
+// stopping once it is spent: a transformer's output is only as large as
+// the budget allows, however much it would make.
+template<class VertexSource>
 bool
+BoundedConcat(VertexSource& source, agg::path_storage& result,
+	GeometryBudget& budget)
+{
+	source.rewind(0);
+	double x;
+	double y;
+	unsigned command;
+	uint32 pending = 0;
+	while (!agg::is_stop(command = source.vertex(&x, &y))) {
+		result.vertices().add_vertex(x, y, command);
+		if (++pending == 256) {
+			if (!budget.AddPoints(pending))
+				return false;
+			pending = 0;
+		}
+	}
+	return budget.AddPoints(pending);
+}
+
+
+// Runs one transformer over the flattened outline in `path` into the empty
+// `result`. Returns B_ERROR when its numbers make no drawable sense (the
+// shape is left out), B_BAD_DATA when the budget runs out.
+status_t
 ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
-	agg::path_storage& result, double approximation)
+	agg::path_storage& result, double approximation, GeometryBudget& budget)
 {
 	switch (transformer.kind) {
 		case TRANSFORMER_AFFINE:
 		{
 			agg::trans_affine matrix = ToAgg(transformer.matrix);
 			if (!MatrixIsFinite(matrix))
-				return false;
+				return B_ERROR;
 			agg::conv_transform<agg::path_storage> moved(path, matrix);
-			result.concat_path(moved);
+			if (!BoundedConcat(moved, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		case TRANSFORMER_PERSPECTIVE:
 		{
 			agg::trans_perspective matrix(transformer.perspective);
 			if (!MatrixIsFinite(matrix))
-				return false;
+				return B_ERROR;
 			agg::conv_transform<agg::path_storage, agg::trans_perspective>
 				moved(path, matrix);
-			result.concat_path(moved);
+			if (!BoundedConcat(moved, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		case TRANSFORMER_CONTOUR:
 		{
 			double width = transformer.width;
 			if (!isfinite(width) || fabs(width) > kMaxWidth)
-				return false;
+				return B_ERROR;
 			// The width is that of a stroke along the outline: the outline
 			// moves out by half of it (in by half, when negative). Taken as
 			// the full distance, the platform's own icons come apart.
@@ -406,7 +436,8 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			contour.inner_miter_limit(
 				SaneLimit(transformer.innerMiterLimit, 1.01));
 			contour.approximation_scale(approximation);
-			result.concat_path(contour);
+			if (!BoundedConcat(contour, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		case TRANSFORMER_STROKE:
@@ -415,7 +446,7 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			double shorten = transformer.shorten;
 			if (!isfinite(width) || fabs(width) > kMaxWidth
 				|| !isfinite(shorten))
-				return false;
+				return B_ERROR;
 			agg::conv_shorten_path<agg::path_storage> shortened(path);
 			shortened.shorten(shorten > 0 ? shorten : 0);
 			agg::conv_stroke<agg::conv_shorten_path<agg::path_storage> >
@@ -428,34 +459,46 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			stroke.inner_miter_limit(
 				SaneLimit(transformer.innerMiterLimit, 1.01));
 			stroke.approximation_scale(approximation);
-			result.concat_path(stroke);
+			if (!BoundedConcat(stroke, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		default:
-			result.concat_path(path);
+			if (!BoundedConcat(path, result, budget))
+				return B_BAD_DATA;
 			break;
 	}
-	return true;
+	return B_OK;
 }
 
 
-// Feeds the outline, mapped to pixels, to the rasterizer. Returns false (and
-// leaves the rasterizer empty) when a vertex is not a finite number.
+// Feeds the outline, mapped to pixels, to the rasterizer, charging its
+// points and the length of its edges inside the bitmap (clamping both ends
+// to the bitmap bounds what the clipped edge costs) to the budget. Returns
+// B_ERROR (and leaves the rasterizer empty) when a vertex is not a finite
+// number, B_BAD_DATA when the budget runs out.
 template<class VertexSource>
-bool
+status_t
 AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
-	bool hinting, Rasterizer& rasterizer)
+	bool hinting, Rasterizer& rasterizer, GeometryBudget& budget, double width,
+	double height)
 {
 	source.rewind(0);
 	double x;
 	double y;
 	unsigned command;
+	double startX = 0;
+	double startY = 0;
+	double lastX = 0;
+	double lastY = 0;
+	double edges = 0;
+	uint32 pending = 0;
 	while (!agg::is_stop(command = source.vertex(&x, &y))) {
 		if (agg::is_vertex(command)) {
 			toPixels.transform(&x, &y);
 			if (!isfinite(x) || !isfinite(y)) {
 				rasterizer.reset();
-				return false;
+				return B_ERROR;
 			}
 			if (hinting) {
 				x = floor(x + 0.5);
@@ -465,14 +508,36 @@ AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
 				: x > kMaxCoordinate ? kMaxCoordinate : x;
 			y = y < -kMaxCoordinate ? -kMaxCoordinate
 				: y > kMaxCoordinate ? kMaxCoordinate : y;
-			if (agg::is_move_to(command))
+			double cx = x < 0 ? 0 : x > width ? width : x;
+			double cy = y < 0 ? 0 : y > height ? height : y;
+			if (agg::is_move_to(command)) {
+				edges += fabs(lastX - startX) + fabs(lastY - startY);
+				startX = cx;
+				startY = cy;
 				rasterizer.move_to_d(x, y);
-			else
+			} else {
+				edges += fabs(cx - lastX) + fabs(cy - lastY) + 1;
 				rasterizer.line_to_d(x, y);
+			}
+			lastX = cx;
+			lastY = cy;
+			if (++pending == 256) {
+				if (!budget.AddPoints(pending) || !budget.AddEdge(edges)) {
+					rasterizer.reset();
+					return B_BAD_DATA;
+				}
+				pending = 0;
+				edges = 0;
+			}
 		} else if (agg::is_end_poly(command) && agg::is_closed(command))
 			rasterizer.close_polygon();
 	}
-	return true;
+	edges += fabs(lastX - startX) + fabs(lastY - startY);
+	if (!budget.AddPoints(pending) || !budget.AddEdge(edges)) {
+		rasterizer.reset();
+		return B_BAD_DATA;
+	}
+	return B_OK;
 }
 
 
@@ -604,21 +669,23 @@ PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
 }
 
 
+// Returns B_BAD_DATA when the shape runs out of budget; a shape whose
+// numbers make no sense is left out with B_OK.
 template<class BaseRenderer>
-void
+status_t
 PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
-	BaseRenderer& base, double scale)
+	BaseRenderer& base, double scale, GeometryBudget& budget)
 {
 	if (!IsShapeVisible(shape, scale))
-		return;
+		return B_OK;
 	if (shape.styleIndex < 0 || (size_t)shape.styleIndex >= icon.styles.size())
-		return;
+		return B_OK;
 	const Style& style = icon.styles[shape.styleIndex];
 
 	agg::trans_affine toPixels = ToAgg(shape.transformation);
 	toPixels *= agg::trans_affine_scaling(scale);
 	if (!MatrixIsFinite(toPixels))
-		return;
+		return B_OK;
 
 	// Curves are flattened before the transformers, so their precision has
 	// to anticipate every scaling that follows.
@@ -631,39 +698,45 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 
 	agg::path_storage outline;
 	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
-		return;
+		return B_OK;
 
 	agg::conv_curve<agg::path_storage> curves(outline);
 	curves.approximation_scale(approximation);
+	const double width = base.width();
+	const double height = base.height();
+	status_t status;
 	if (shape.transformers.empty()) {
-		if (!AddToRasterizer(curves, toPixels, shape.hinting, rasterizer))
-			return;
+		status = AddToRasterizer(curves, toPixels, shape.hinting, rasterizer,
+			budget, width, height);
 	} else {
 		agg::path_storage stages[2];
-		stages[0].concat_path(curves);
+		if (!BoundedConcat(curves, stages[0], budget))
+			return B_BAD_DATA;
 		int current = 0;
 		for (const Transformer& transformer : shape.transformers) {
 			agg::path_storage& next = stages[1 - current];
 			next.remove_all();
-			if (!ApplyTransformer(transformer, stages[current], next,
-					approximation))
-				return;
+			status = ApplyTransformer(transformer, stages[current], next,
+				approximation, budget);
+			if (status != B_OK)
+				return status == B_BAD_DATA ? B_BAD_DATA : B_OK;
 			current = 1 - current;
 		}
-		if (!AddToRasterizer(stages[current], toPixels, shape.hinting,
-				rasterizer))
-			return;
+		status = AddToRasterizer(stages[current], toPixels, shape.hinting,
+			rasterizer, budget, width, height);
 	}
+	if (status != B_OK)
+		return status == B_BAD_DATA ? B_BAD_DATA : B_OK;
 
 	if (!style.hasGradient) {
 		if (style.color.alpha == 0)
-			return;
+			return B_OK;
 		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
 			style.color.alpha);
 		// Packed scanlines hand the inside of a shape over as whole runs.
 		agg::scanline_p8 scanline;
 		agg::render_scanlines_aa_solid(rasterizer, scanline, base, color);
-		return;
+		return B_OK;
 	}
 
 	const Gradient& gradient = style.gradient;
@@ -698,19 +771,20 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		projective.multiply(afterwards);
 		if (!MatrixIsFinite(projective) || !projective.invert()
 			|| !MatrixIsFinite(projective))
-			return;
+			return B_OK;
 		PaintGradient(rasterizer, base, projective, gradient.kind, ramp);
 	} else {
 		agg::trans_affine toGradient = gradientToShape;
 		toGradient *= afterwards;
 		double determinant = toGradient.determinant();
 		if (!isfinite(determinant) || determinant == 0)
-			return;
+			return B_OK;
 		toGradient.invert();
 		if (!MatrixIsFinite(toGradient))
-			return;
+			return B_OK;
 		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp);
 	}
+	return B_OK;
 }
 
 
@@ -820,25 +894,30 @@ Renderer::Render(const Icon& icon)
 	}
 
 	if (fHasAlpha)
-		_Render<StraightBgra<false> >(icon);
-	else
-		_Render<StraightBgra<true> >(icon);
-	return B_OK;
+		return _Render<StraightBgra<false> >(icon);
+	return _Render<StraightBgra<true> >(icon);
 }
 
 
 template<class PixelFormat>
-void
+status_t
 Renderer::_Render(const Icon& icon)
 {
 	PixelFormat pixels(fBits, fWidth, fHeight, fBytesPerRow);
 	agg::renderer_base<PixelFormat> base(pixels);
 	Rasterizer rasterizer;
 	rasterizer.clip_box(0, 0, fWidth, fHeight);
+	GeometryBudget budget(fWidth, fHeight);
+	status_t status = B_OK;
 	for (const Shape& shape : icon.shapes) {
 		rasterizer.reset();
-		PaintShape(icon, shape, rasterizer, base, Scale());
+		budget.StartShape();
+		status = PaintShape(icon, shape, rasterizer, base, Scale(), budget);
+		if (status != B_OK)
+			break;
 	}
+	fUsage = budget.Usage();
+	return status;
 }
 
 

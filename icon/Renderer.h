@@ -1,6 +1,7 @@
 #ifndef ICON_RENDERER_H
 #define ICON_RENDERER_H
 
+#include "icon/GeometryBudget.h"
 #include "icon/Icon.h"
 
 namespace icon {
@@ -24,7 +25,8 @@ namespace icon {
 //   6. blending over what is there, in straight alpha (see StraightBgra in
 //      the source).
 // Damaged geometry (non-finite numbers, singular gradient matrices) leaves
-// the affected shape out.
+// the affected shape out. An icon whose geometry passes the budget (see
+// GeometryBudget) fails with B_BAD_DATA, with the buffer partly drawn.
 class Renderer {
 public:
 								Renderer(uint8* bits, int32 width,
@@ -36,16 +38,19 @@ public:
 			status_t			Render(const Icon& icon);
 
 			double				Scale() const { return fWidth / 64.0; }
+	// What the last Render() produced, up to where it stopped.
+			const GeometryUsage& Usage() const { return fUsage; }
 
 private:
 	template<class PixelFormat>
-			void				_Render(const Icon& icon);
+			status_t			_Render(const Icon& icon);
 
 			uint8*				fBits;
 			int32				fWidth;
 			int32				fHeight;
 			int32				fBytesPerRow;
 			bool				fHasAlpha;
+			GeometryUsage		fUsage;
 };
 
 // Renders icon over the buffer; see Renderer. Start from an all-zero buffer

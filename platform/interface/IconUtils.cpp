@@ -13,7 +13,8 @@
 // The flat format is tried first: its magic is checked at once, while a
 // document reader would first have to take the whole message apart. A
 // bitmap is only cleared and drawn into once the data has been read, so
-// rejected data leaves it as it was.
+// rejected data leaves it as it was; an icon refused while drawing (its
+// geometry past the renderer's budget) leaves it clear.
 status_t
 BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 {
@@ -40,5 +41,8 @@ BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 	memset(bits, 0, result->BitsLength());
 	icon::Renderer renderer(bits, bounds.IntegerWidth() + 1,
 		bounds.IntegerHeight() + 1, result->BytesPerRow(), space == B_RGBA32);
-	return renderer.Render(vectorIcon);
+	status = renderer.Render(vectorIcon);
+	if (status != B_OK)
+		memset(bits, 0, result->BitsLength());
+	return status;
 }

@@ -1,7 +1,8 @@
 # The renderer: goldens, its rules, librsvg as an independent check, every
 # fixture icon through GetVectorIcon, and a fuzz target over the whole path.
-add_executable(icon_render_test RenderTest.cpp PngTest.cpp)
-target_link_libraries(icon_render_test PRIVATE icon GTest::gtest_main)
+add_executable(icon_render_test RenderTest.cpp PngTest.cpp BudgetTest.cpp)
+target_link_libraries(icon_render_test PRIVATE be_graphics icon
+	GTest::gtest_main)
 target_compile_definitions(icon_render_test PRIVATE
 	TOLM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
 tolm_warnings(icon_render_test)
