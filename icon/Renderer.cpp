@@ -1,6 +1,8 @@
 #include "icon/Renderer.h"
 
 #include "icon/GeometryBudget.h"
+#include "icon/GradientIndex.h"
+#include "icon/RampBlend.h"
 
 #include <agg_color_rgba.h>
 #include <agg_conv_contour.h>
@@ -149,6 +151,23 @@ public:
 			Blend(p + i * 4, c.r, c.g, c.b,
 				Multiply(c.a, covers != nullptr ? covers[i] : cover));
 		}
+	}
+
+	// Gradient pixels by ramp index; see RampBlend.
+	void blend_ramp_span(int x, int y, int count, const uint8* indices,
+		const uint32* ramp, const agg::int8u* covers, agg::int8u cover,
+		RampBlendFunction blend)
+	{
+		blend(_Pixel(x, y), indices, ramp, covers, cover, count, kOpaque);
+	}
+
+	// Fully covered pixels of an opaque ramp simply take its colours.
+	void copy_ramp_span(int x, int y, int count, const uint8* indices,
+		const uint32* ramp)
+	{
+		uint8* p = _Pixel(x, y);
+		for (int i = 0; i < count; i++)
+			memcpy(p + i * 4, &ramp[indices[i]], 4);
 	}
 
 private:
@@ -541,131 +560,62 @@ AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
 }
 
 
-// Colour ramp index for a point in gradient space; 0 ... 255.
-template<GradientKind kKind>
-inline int
-RampIndex(double x, double y)
-{
-	double value;
-	switch (kKind) {
-		case GRADIENT_LINEAR:
-			value = (x + 64) * 2;
-			break;
-		case GRADIENT_CIRCULAR:
-			value = sqrt(x * x + y * y) * 4;
-			break;
-		case GRADIENT_DIAMOND:
-			value = fmax(fabs(x), fabs(y)) * 4;
-			break;
-		case GRADIENT_CONIC:
-			value = fabs(atan2(y, x)) / M_PI * 256;
-			break;
-		case GRADIENT_XY:
-			value = fabs(x) * fabs(y) / 16;
-			break;
-		case GRADIENT_SQRT_XY:
-		default:
-			value = sqrt(fabs(x) * fabs(y)) * 4;
-			break;
-	}
-	if (!(value > 0))
-		return 0;
-	return value >= 255 ? 255 : (int)value;
-}
-
-
-// A span generator that looks every pixel centre up in gradient space.
-// Written here rather than taken from AGG's span_gradient because that one
-// works in int and overflows for the far-off points a steep gradient
-// matrix produces.
-template<class Transform>
-class GradientSpan {
-public:
-	GradientSpan(const Transform& toGradient, GradientKind kind,
-		const agg::rgba8* ramp)
-		:
-		fToGradient(toGradient),
-		fKind(kind),
-		fRamp(ramp)
-	{
-	}
-
-	void prepare() {}
-
-	void generate(agg::rgba8* span, int x, int y, unsigned length)
-	{
-		switch (fKind) {
-			case GRADIENT_LINEAR:
-				_Generate<GRADIENT_LINEAR>(span, x, y, length);
-				break;
-			case GRADIENT_CIRCULAR:
-				_Generate<GRADIENT_CIRCULAR>(span, x, y, length);
-				break;
-			case GRADIENT_DIAMOND:
-				_Generate<GRADIENT_DIAMOND>(span, x, y, length);
-				break;
-			case GRADIENT_CONIC:
-				_Generate<GRADIENT_CONIC>(span, x, y, length);
-				break;
-			case GRADIENT_XY:
-				_Generate<GRADIENT_XY>(span, x, y, length);
-				break;
-			case GRADIENT_SQRT_XY:
-			default:
-				_Generate<GRADIENT_SQRT_XY>(span, x, y, length);
-				break;
-		}
-	}
-
-private:
-	template<GradientKind kKind>
-	void _Generate(agg::rgba8* span, int x, int y, unsigned length)
-	{
-		_Walk<kKind>(fToGradient, span, x, y, length);
-	}
-
-	// Along a row an affine map moves by a constant step.
-	template<GradientKind kKind>
-	void _Walk(const agg::trans_affine& map, agg::rgba8* span, int x, int y,
-		unsigned length)
-	{
-		double gx = x + 0.5;
-		double gy = y + 0.5;
-		map.transform(&gx, &gy);
-		for (unsigned i = 0; i < length; i++) {
-			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
-			gx += map.sx;
-			gy += map.shy;
-		}
-	}
-
-	template<GradientKind kKind>
-	void _Walk(const agg::trans_perspective& map, agg::rgba8* span, int x,
-		int y, unsigned length)
-	{
-		for (unsigned i = 0; i < length; i++) {
-			double gx = x + i + 0.5;
-			double gy = y + 0.5;
-			map.transform(&gx, &gy);
-			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
-		}
-	}
-
-	Transform			fToGradient;
-	GradientKind		fKind;
-	const agg::rgba8*	fRamp;
-};
-
-
+// Sweeps the rasterized shape and paints its spans from the ramp, in runs
+// of at most kChunk pixels so indices stay in the first-level cache.
+// Spans are clipped to the bitmap; those of constant full coverage under
+// an opaque ramp are a plain copy.
 template<class Transform, class BaseRenderer>
 void
 PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
-	const Transform& toGradient, GradientKind kind, const agg::rgba8* ramp)
+	const Transform& toGradient, GradientKind kind, const uint32* ramp,
+	bool rampOpaque, RampBlendFunction blend)
 {
-	agg::scanline_u8 scanline;
-	agg::span_allocator<agg::rgba8> allocator;
-	GradientSpan<Transform> span(toGradient, kind, ramp);
-	agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+	if (!rasterizer.rewind_scanlines())
+		return;
+	const int width = (int)base.width();
+	const int height = (int)base.height();
+	const int kChunk = 256;
+	uint8 indices[kChunk];
+	GradientIndex<Transform> index(toGradient, kind);
+	agg::scanline_p8 scanline;
+	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+	while (rasterizer.sweep_scanline(scanline)) {
+		const int y = scanline.y();
+		if (y < 0 || y >= height)
+			continue;
+		typename agg::scanline_p8::const_iterator span = scanline.begin();
+		for (unsigned n = scanline.num_spans(); n > 0; n--, span++) {
+			int x = span->x;
+			int length = span->len;
+			const agg::int8u* covers = span->covers;
+			bool solid = length < 0;
+			if (solid)
+				length = -length;
+			if (x < 0) {
+				if (!solid)
+					covers -= x;
+				length += x;
+				x = 0;
+			}
+			if (x + length > width)
+				length = width - x;
+			const agg::int8u cover = *covers;
+			while (length > 0) {
+				int count = length < kChunk ? length : kChunk;
+				index.Generate(indices, x, y, count);
+				if (solid && cover == 255 && rampOpaque)
+					base.ren().copy_ramp_span(x, y, count, indices, ramp);
+				else {
+					base.ren().blend_ramp_span(x, y, count, indices, ramp,
+						solid ? nullptr : covers, cover, blend);
+				}
+				if (!solid)
+					covers += count;
+				x += count;
+				length -= count;
+			}
+		}
+	}
 }
 
 
@@ -674,7 +624,8 @@ PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
 template<class BaseRenderer>
 status_t
 PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
-	BaseRenderer& base, double scale, GeometryBudget& budget)
+	BaseRenderer& base, double scale, GeometryBudget& budget,
+	RampBlendFunction blend)
 {
 	if (!IsShapeVisible(shape, scale))
 		return B_OK;
@@ -742,10 +693,13 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	const Gradient& gradient = style.gradient;
 	Color straight[256];
 	BuildGradientRamp(gradient, straight);
-	agg::rgba8 ramp[256];
+	uint32 ramp[256];
+	bool rampOpaque = true;
 	for (int i = 0; i < 256; i++) {
-		ramp[i] = agg::rgba8(straight[i].red, straight[i].green,
-			straight[i].blue, straight[i].alpha);
+		const uint8 bytes[4] = {straight[i].blue, straight[i].green,
+			straight[i].red, straight[i].alpha};
+		memcpy(&ramp[i], bytes, 4);
+		rampOpaque = rampOpaque && straight[i].alpha == 255;
 	}
 
 	// Gradient space to pixels: the gradient matrix, then (when it inherits)
@@ -772,7 +726,8 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		if (!MatrixIsFinite(projective) || !projective.invert()
 			|| !MatrixIsFinite(projective))
 			return B_OK;
-		PaintGradient(rasterizer, base, projective, gradient.kind, ramp);
+		PaintGradient(rasterizer, base, projective, gradient.kind, ramp,
+			rampOpaque, blend);
 	} else {
 		agg::trans_affine toGradient = gradientToShape;
 		toGradient *= afterwards;
@@ -782,7 +737,8 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		toGradient.invert();
 		if (!MatrixIsFinite(toGradient))
 			return B_OK;
-		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp);
+		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp,
+			rampOpaque, blend);
 	}
 	return B_OK;
 }
@@ -861,7 +817,8 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 	fWidth(width),
 	fHeight(height),
 	fBytesPerRow(bytesPerRow),
-	fHasAlpha(hasAlpha)
+	fHasAlpha(hasAlpha),
+	fBlend(BestRampBlend())
 {
 }
 
@@ -912,7 +869,8 @@ Renderer::_Render(const Icon& icon)
 	for (const Shape& shape : icon.shapes) {
 		rasterizer.reset();
 		budget.StartShape();
-		status = PaintShape(icon, shape, rasterizer, base, Scale(), budget);
+		status = PaintShape(icon, shape, rasterizer, base, Scale(), budget,
+			fBlend);
 		if (status != B_OK)
 			break;
 	}

@@ -3,6 +3,7 @@
 
 #include "icon/GeometryBudget.h"
 #include "icon/Icon.h"
+#include "icon/RampBlend.h"
 
 namespace icon {
 
@@ -41,6 +42,11 @@ public:
 	// What the last Render() produced, up to where it stopped.
 			const GeometryUsage& Usage() const { return fUsage; }
 
+	// The gradient blend to use instead of the fastest the processor has
+	// (the results are the same; for tests and benchmarks).
+			void				SetRampBlend(RampBlendFunction blend)
+									{ fBlend = blend; }
+
 private:
 	template<class PixelFormat>
 			status_t			_Render(const Icon& icon);
@@ -50,6 +56,7 @@ private:
 			int32				fHeight;
 			int32				fBytesPerRow;
 			bool				fHasAlpha;
+			RampBlendFunction	fBlend;
 			GeometryUsage		fUsage;
 };
 

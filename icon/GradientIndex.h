@@ -1,0 +1,162 @@
+#ifndef ICON_GRADIENT_INDEX_H
+#define ICON_GRADIENT_INDEX_H
+
+// Ramp indices (0 ... 255) for runs of pixel centres, from a pixel-to-
+// gradient-space map. Written here rather than taken from AGG's
+// span_gradient because that one works in int and overflows for the
+// far-off points a steep gradient matrix produces.
+
+#include "icon/Icon.h"
+#include "icon/SquareRoots.h"
+
+#include <agg_trans_affine.h>
+#include <agg_trans_perspective.h>
+
+#include <math.h>
+
+namespace icon {
+
+
+// Colour ramp index for a point in gradient space; roots: SquareRoots().
+template<GradientKind kKind>
+inline uint8
+RampIndex(double x, double y, const uint8* roots)
+{
+	double value;
+	switch (kKind) {
+		case GRADIENT_LINEAR:
+			value = (x + 64) * 2;
+			break;
+		case GRADIENT_CIRCULAR:
+		{
+			double scaled = (x * x + y * y) * 16;
+			if (!(scaled < 65536))
+				return !(scaled >= 0) ? 0 : 255;
+			return roots[(int)scaled];
+		}
+		case GRADIENT_DIAMOND:
+			value = fmax(fabs(x), fabs(y)) * 4;
+			break;
+		case GRADIENT_CONIC:
+			value = fabs(atan2(y, x)) / M_PI * 256;
+			break;
+		case GRADIENT_XY:
+			value = fabs(x) * fabs(y) / 16;
+			break;
+		case GRADIENT_SQRT_XY:
+		default:
+			value = sqrt(fabs(x) * fabs(y)) * 4;
+			break;
+	}
+	if (!(value > 0))
+		return 0;
+	return value >= 255 ? 255 : (uint8)(int)value;
+}
+
+
+template<class Transform>
+class GradientIndex {
+public:
+	GradientIndex(const Transform& toGradient, GradientKind kind)
+		:
+		fToGradient(toGradient),
+		fKind(kind),
+		fRoots(SquareRoots())
+	{
+	}
+
+	// Indices of the pixels (x, y) ... (x + count - 1, y).
+	void Generate(uint8* indices, int x, int y, int count) const
+	{
+		switch (fKind) {
+			case GRADIENT_LINEAR:
+				_Linear(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_CIRCULAR:
+				_Walk<GRADIENT_CIRCULAR>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_DIAMOND:
+				_Walk<GRADIENT_DIAMOND>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_CONIC:
+				_Walk<GRADIENT_CONIC>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_XY:
+				_Walk<GRADIENT_XY>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_SQRT_XY:
+			default:
+				_Walk<GRADIENT_SQRT_XY>(fToGradient, fRoots, indices, x, y, count);
+				break;
+		}
+	}
+
+private:
+	// Along a row an affine map moves by a constant step.
+	template<GradientKind kKind>
+	static void _Walk(const agg::trans_affine& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		for (int i = 0; i < count; i++) {
+			indices[i] = RampIndex<kKind>(gx, gy, roots);
+			gx += map.sx;
+			gy += map.shy;
+		}
+	}
+
+	template<GradientKind kKind>
+	static void _Walk(const agg::trans_perspective& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		for (int i = 0; i < count; i++) {
+			double gx = x + i + 0.5;
+			double gy = y + 0.5;
+			map.transform(&gx, &gy);
+			indices[i] = RampIndex<kKind>(gx, gy, roots);
+		}
+	}
+
+	// A linear index is an affine function of x along the row: stepped in
+	// 32.32 fixed point where the run's ends are in reach, each pixel
+	// clamped to the ramp.
+	static void _Linear(const agg::trans_affine& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		double start = (gx + 64) * 2;
+		double step = map.sx * 2;
+		double end = start + step * count;
+		const double kReach = 1 << 30;
+		if (!(fabs(start) < kReach && fabs(end) < kReach)) {
+			_Walk<GRADIENT_LINEAR>(map, roots, indices, x, y, count);
+			return;
+		}
+		const double kOne = 4294967296.0;
+		int64 value = (int64)floor(start * kOne);
+		int64 delta = (int64)floor(step * kOne + 0.5);
+		for (int i = 0; i < count; i++) {
+			int64 whole = value >> 32;
+			indices[i] = whole < 0 ? 0 : whole > 255 ? 255 : (uint8)whole;
+			value += delta;
+		}
+	}
+
+	static void _Linear(const agg::trans_perspective& map,
+		const uint8* roots, uint8* indices, int x, int y, int count)
+	{
+		_Walk<GRADIENT_LINEAR>(map, roots, indices, x, y, count);
+	}
+
+	Transform		fToGradient;
+	GradientKind	fKind;
+	const uint8*	fRoots;
+};
+
+} // namespace icon
+
+#endif // ICON_GRADIENT_INDEX_H
