@@ -9,7 +9,8 @@ namespace icon {
 // pixel i takes ramp[indices[i]] (B, G, R, A in memory order, one uint32
 // each) at coverage covers[i], or `cover` for all when covers is null. The
 // arithmetic is the renderer's StraightBgra blend, pixel for pixel; with
-// `opaque` (B_RGB32) every target pixel counts as opaque.
+// `opaque` (B_RGB32) every target pixel counts as opaque and must carry 255
+// in its fourth byte.
 //
 // Two implementations give identical results: a scalar one, and one that
 // looks up and blends four pixels at a time with SSE2 where every target
