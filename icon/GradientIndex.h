@@ -17,6 +17,30 @@
 namespace icon {
 
 
+// |atan2(y, x)| in 0 ... pi from an odd polynomial on the first octant
+// (error below 2e-6 radians, a seven-thousandth of a ramp step): libm's atan2
+// would be most of a conic gradient's cost.
+inline double
+AbsoluteAngle(double x, double y)
+{
+	double ax = fabs(x);
+	double ay = fabs(y);
+	double large = ax > ay ? ax : ay;
+	double small = ax > ay ? ay : ax;
+	if (!(large > 0))
+		return 0;
+	double a = small / large;
+	double s = a * a;
+	double angle = a * (0.99997726 + s * (-0.33262347 + s * (0.19354346
+		+ s * (-0.11643287 + s * (0.05265332 + s * -0.01172120)))));
+	if (ay > ax)
+		angle = M_PI / 2 - angle;
+	if (x < 0)
+		angle = M_PI - angle;
+	return angle;
+}
+
+
 // Colour ramp index for a point in gradient space; roots: SquareRoots().
 template<GradientKind kKind>
 inline uint8
@@ -38,7 +62,7 @@ RampIndex(double x, double y, const uint8* roots)
 			value = fmax(fabs(x), fabs(y)) * 4;
 			break;
 		case GRADIENT_CONIC:
-			value = fabs(atan2(y, x)) / M_PI * 256;
+			value = AbsoluteAngle(x, y) * (256 / M_PI);
 			break;
 		case GRADIENT_XY:
 			value = fabs(x) * fabs(y) / 16;

@@ -152,6 +152,7 @@ RampBlendSse2()
 #if defined(__x86_64__) || defined(__SSE2__)
 	return BlendRampSse2;
 #elif defined(ICON_HAVE_SSE2_CODE)
+	__builtin_cpu_init();
 	return __builtin_cpu_supports("sse2") ? BlendRampSse2 : nullptr;
 #else
 	return nullptr;

@@ -1,5 +1,6 @@
 #include "icon/Renderer.h"
 
+#include "icon/BandPool.h"
 #include "icon/GeometryBudget.h"
 #include "icon/GradientIndex.h"
 #include "icon/RampBlend.h"
@@ -30,6 +31,7 @@
 
 
 #include <algorithm>
+#include <vector>
 
 namespace icon {
 
@@ -560,6 +562,48 @@ AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
 }
 
 
+// The rows a band paints, [first, end): a band sweeps only those of the
+// shape's scanlines, but rasterizes the whole shape as every other band
+// does, so each row's coverage is the one a single-thread render gives.
+struct Rows {
+	int		first;
+	int		end;
+};
+
+
+// Readies the sweep at the band's first row with scanlines. Returns false
+// when the shape has none there.
+template<class Scanline>
+bool
+StartRows(Rasterizer& rasterizer, Scanline& scanline, const Rows& rows)
+{
+	if (!rasterizer.rewind_scanlines())
+		return false;
+	int first = rows.first > rasterizer.min_y() ? rows.first
+		: rasterizer.min_y();
+	if (first > rasterizer.max_y() || first >= rows.end)
+		return false;
+	if (first != rasterizer.min_y() && !rasterizer.navigate_scanline(first))
+		return false;
+	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+	return true;
+}
+
+
+template<class BaseRenderer>
+void
+PaintSolid(Rasterizer& rasterizer, BaseRenderer& base,
+	const agg::rgba8& color, const Rows& rows)
+{
+	// Packed scanlines hand the inside of a shape over as whole runs.
+	agg::scanline_p8 scanline;
+	if (!StartRows(rasterizer, scanline, rows))
+		return;
+	while (rasterizer.sweep_scanline(scanline) && scanline.y() < rows.end)
+		agg::render_scanline_aa_solid(scanline, base, color);
+}
+
+
 // Sweeps the rasterized shape and paints its spans from the ramp, in runs
 // of at most kChunk pixels so indices stay in the first-level cache.
 // Spans are clipped to the bitmap; those of constant full coverage under
@@ -568,18 +612,17 @@ template<class Transform, class BaseRenderer>
 void
 PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
 	const Transform& toGradient, GradientKind kind, const uint32* ramp,
-	bool rampOpaque, RampBlendFunction blend)
+	bool rampOpaque, RampBlendFunction blend, const Rows& rows)
 {
-	if (!rasterizer.rewind_scanlines())
+	agg::scanline_p8 scanline;
+	if (!StartRows(rasterizer, scanline, rows))
 		return;
 	const int width = (int)base.width();
 	const int height = (int)base.height();
 	const int kChunk = 256;
 	uint8 indices[kChunk];
 	GradientIndex<Transform> index(toGradient, kind);
-	agg::scanline_p8 scanline;
-	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-	while (rasterizer.sweep_scanline(scanline)) {
+	while (rasterizer.sweep_scanline(scanline) && scanline.y() < rows.end) {
 		const int y = scanline.y();
 		if (y < 0 || y >= height)
 			continue;
@@ -625,7 +668,7 @@ template<class BaseRenderer>
 status_t
 PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	BaseRenderer& base, double scale, GeometryBudget& budget,
-	RampBlendFunction blend)
+	RampBlendFunction blend, const Rows& rows)
 {
 	if (!IsShapeVisible(shape, scale))
 		return B_OK;
@@ -684,9 +727,7 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 			return B_OK;
 		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
 			style.color.alpha);
-		// Packed scanlines hand the inside of a shape over as whole runs.
-		agg::scanline_p8 scanline;
-		agg::render_scanlines_aa_solid(rasterizer, scanline, base, color);
+		PaintSolid(rasterizer, base, color, rows);
 		return B_OK;
 	}
 
@@ -727,7 +768,7 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 			|| !MatrixIsFinite(projective))
 			return B_OK;
 		PaintGradient(rasterizer, base, projective, gradient.kind, ramp,
-			rampOpaque, blend);
+			rampOpaque, blend, rows);
 	} else {
 		agg::trans_affine toGradient = gradientToShape;
 		toGradient *= afterwards;
@@ -738,7 +779,7 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		if (!MatrixIsFinite(toGradient))
 			return B_OK;
 		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp,
-			rampOpaque, blend);
+			rampOpaque, blend, rows);
 	}
 	return B_OK;
 }
@@ -818,7 +859,9 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 	fHeight(height),
 	fBytesPerRow(bytesPerRow),
 	fHasAlpha(hasAlpha),
-	fBlend(BestRampBlend())
+	fBlend(BestRampBlend()),
+	fThreads(0),
+	fClear(false)
 {
 }
 
@@ -842,24 +885,59 @@ Renderer::Render(const Icon& icon)
 	if (status != B_OK)
 		return status;
 
-	if (!fHasAlpha) {
-		for (int32 y = 0; y < fHeight; y++) {
-			uint8* row = fBits + (size_t)y * fBytesPerRow;
+	// Bands pay once a bitmap is large; each is at least kMinBandRows high.
+	const int64 kMinBandPixels = 384 * 384;
+	const int32 kMinBandRows = 64;
+	int32 bands = 1;
+	if ((int64)fWidth * fHeight >= kMinBandPixels && fThreads != 1) {
+		bands = fThreads > 0 ? fThreads : BandPool::Default().CountThreads();
+		if (bands > fHeight / kMinBandRows)
+			bands = fHeight / kMinBandRows;
+		if (bands < 1)
+			bands = 1;
+	}
+	if (bands == 1)
+		return _Render(icon, 0, fHeight, &fUsage);
+
+	std::vector<status_t> results(bands, B_OK);
+	std::vector<GeometryUsage> usages(bands);
+	BandPool::Default().Run(bands, [&](int32 band) {
+		int32 first = (int32)((int64)fHeight * band / bands);
+		int32 end = (int32)((int64)fHeight * (band + 1) / bands);
+		results[band] = _Render(icon, first, end, &usages[band]);
+	});
+	// Every band meets the same geometry, so they agree on the outcome.
+	fUsage = usages[0];
+	return results[0];
+}
+
+
+status_t
+Renderer::_Render(const Icon& icon, int32 firstRow, int32 endRow,
+	GeometryUsage* usage) const
+{
+	// Each band readies its own rows, while they are at hand.
+	for (int32 y = firstRow; y < endRow; y++) {
+		uint8* row = fBits + (size_t)y * fBytesPerRow;
+		if (fClear)
+			memset(row, 0, (size_t)fBytesPerRow);
+		if (!fHasAlpha) {
 			for (int32 x = 0; x < fWidth; x++)
 				row[x * 4 + 3] = 255;
 		}
 	}
-
 	if (fHasAlpha)
-		return _Render<StraightBgra<false> >(icon);
-	return _Render<StraightBgra<true> >(icon);
+		return _Render<StraightBgra<false> >(icon, firstRow, endRow, usage);
+	return _Render<StraightBgra<true> >(icon, firstRow, endRow, usage);
 }
 
 
 template<class PixelFormat>
 status_t
-Renderer::_Render(const Icon& icon)
+Renderer::_Render(const Icon& icon, int32 firstRow, int32 endRow,
+	GeometryUsage* usage) const
 {
+	const Rows rows = {firstRow, endRow};
 	PixelFormat pixels(fBits, fWidth, fHeight, fBytesPerRow);
 	agg::renderer_base<PixelFormat> base(pixels);
 	Rasterizer rasterizer;
@@ -870,11 +948,11 @@ Renderer::_Render(const Icon& icon)
 		rasterizer.reset();
 		budget.StartShape();
 		status = PaintShape(icon, shape, rasterizer, base, Scale(), budget,
-			fBlend);
+			fBlend, rows);
 		if (status != B_OK)
 			break;
 	}
-	fUsage = budget.Usage();
+	*usage = budget.Usage();
 	return status;
 }
 

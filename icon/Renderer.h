@@ -47,9 +47,23 @@ public:
 			void				SetRampBlend(RampBlendFunction blend)
 									{ fBlend = blend; }
 
+	// Large bitmaps are drawn in horizontal bands on several threads, with
+	// the same bytes as on one. 0: as many as the band pool has; 1: on the
+	// calling thread only.
+			void				SetThreads(int32 threads)
+									{ fThreads = threads; }
+
+	// Whether Render() clears the buffer's pixels (to transparent black)
+	// before drawing: faster than a clear beforehand, as each band clears
+	// its own rows.
+			void				SetClearFirst(bool clear) { fClear = clear; }
+
 private:
+			status_t			_Render(const Icon& icon, int32 firstRow,
+									int32 endRow, GeometryUsage* usage) const;
 	template<class PixelFormat>
-			status_t			_Render(const Icon& icon);
+			status_t			_Render(const Icon& icon, int32 firstRow,
+									int32 endRow, GeometryUsage* usage) const;
 
 			uint8*				fBits;
 			int32				fWidth;
@@ -57,6 +71,8 @@ private:
 			int32				fBytesPerRow;
 			bool				fHasAlpha;
 			RampBlendFunction	fBlend;
+			int32				fThreads;
+			bool				fClear;
 			GeometryUsage		fUsage;
 };
 

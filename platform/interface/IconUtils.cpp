@@ -38,9 +38,13 @@ BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 
 	BRect bounds = result->Bounds();
 	uint8* bits = (uint8*)result->Bits();
-	memset(bits, 0, result->BitsLength());
 	icon::Renderer renderer(bits, bounds.IntegerWidth() + 1,
 		bounds.IntegerHeight() + 1, result->BytesPerRow(), space == B_RGBA32);
+	if (renderer.InitCheck() != B_OK) {
+		memset(bits, 0, result->BitsLength());
+		return renderer.InitCheck();
+	}
+	renderer.SetClearFirst(true);
 	status = renderer.Render(vectorIcon);
 	if (status != B_OK)
 		memset(bits, 0, result->BitsLength());

@@ -1,7 +1,8 @@
 // The SSE2 gradient blend and its scalar twin give the same bytes: on
 // made-up runs that reach every branch (targets transparent, opaque and
 // mixed in groups of four, coverage per pixel and constant, alpha 0 and
-// 255 in the ramp) and on whole renders of the platform's icons.
+// 255 in the ramp) and on whole renders of the platform's icons. So do
+// renders in bands on several threads and on one.
 
 #include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
@@ -136,6 +137,45 @@ TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 				ASSERT_EQ(B_OK, renderer.Render(model));
 			}
 			EXPECT_TRUE(images[0] == images[1]) << "alpha " << hasAlpha;
+		}
+	}
+}
+
+
+// Band edges fall at odd rows of shapes, gradients and strokes; the
+// bitmap is prefilled so the clearing of each band counts too.
+TEST(RenderBands, GiveTheBytesOfOneThread)
+{
+	const int32 width = 613;
+	const int32 height = 611;
+	const int32 rowBytes = width * 4 + 12;
+	for (const std::string& name : FixtureIcons()) {
+		SCOPED_TRACE(name);
+		std::string path = std::string(TOLM_FIXTURES) + "/" + name;
+		std::vector<uint8> data(1 << 16);
+		FILE* file = fopen(path.c_str(), "rb");
+		ASSERT_NE(nullptr, file);
+		data.resize(fread(data.data(), 1, data.size(), file));
+		fclose(file);
+		icon::Icon model;
+		if (icon::ReadFlatIcon(data.data(), data.size(), &model) != B_OK) {
+			model = icon::Icon();
+			ASSERT_EQ(B_OK, icon::ReadMessageIcon(data.data(), data.size(),
+				&model));
+		}
+		for (bool hasAlpha : {true, false}) {
+			std::vector<uint8> images[3];
+			const int32 threads[3] = {1, 3, 0};
+			for (int k = 0; k < 3; k++) {
+				images[k].assign((size_t)rowBytes * height, 0x77);
+				icon::Renderer renderer(images[k].data(), width, height,
+					rowBytes, hasAlpha);
+				renderer.SetThreads(threads[k]);
+				renderer.SetClearFirst(true);
+				ASSERT_EQ(B_OK, renderer.Render(model));
+			}
+			EXPECT_TRUE(images[0] == images[1]) << "3 bands, alpha " << hasAlpha;
+			EXPECT_TRUE(images[0] == images[2]) << "pool, alpha " << hasAlpha;
 		}
 	}
 }
