@@ -97,7 +97,7 @@ public:
 				_Linear(fToGradient, fRoots, indices, x, y, count);
 				break;
 			case GRADIENT_CIRCULAR:
-				_Walk<GRADIENT_CIRCULAR>(fToGradient, fRoots, indices, x, y, count);
+				_Circular(fToGradient, fRoots, indices, x, y, count);
 				break;
 			case GRADIENT_DIAMOND:
 				_Walk<GRADIENT_DIAMOND>(fToGradient, fRoots, indices, x, y, count);
@@ -168,6 +168,50 @@ private:
 			indices[i] = whole < 0 ? 0 : whole > 255 ? 255 : (uint8)whole;
 			value += delta;
 		}
+	}
+
+	// A circular index from the squared distance, which changes along the
+	// row by a step that itself grows by a constant: exact in 40.24 fixed
+	// point where the run stays within 128 units of the centre, so the
+	// square fits 64 bits. Farther runs (mostly beyond the ramp's end) take
+	// the plain walk.
+	static void _Circular(const agg::trans_affine& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		double endX = gx + map.sx * count;
+		double endY = gy + map.shy * count;
+		const double kReach = 128;
+		if (!(fabs(gx) < kReach && fabs(gy) < kReach && fabs(endX) < kReach
+				&& fabs(endY) < kReach)) {
+			_Walk<GRADIENT_CIRCULAR>(map, roots, indices, x, y, count);
+			return;
+		}
+		const double kOne = 16777216.0;
+		// Unsigned, so the products wrap instead of overflowing: the true
+		// squares along the run stay below 2^63, which makes the sums exact.
+		uint64 px = (uint64)(int64)floor(gx * kOne + 0.5);
+		uint64 py = (uint64)(int64)floor(gy * kOne + 0.5);
+		uint64 dx = (uint64)(int64)floor(map.sx * kOne + 0.5);
+		uint64 dy = (uint64)(int64)floor(map.shy * kOne + 0.5);
+		// (16 * distance^2) has its units at bit 44.
+		uint64 square = px * px + py * py;
+		uint64 step = 2 * px * dx + dx * dx + 2 * py * dy + dy * dy;
+		const uint64 growth = 2 * (dx * dx + dy * dy);
+		const uint64 kEnd = (uint64)1 << 60;
+		for (int i = 0; i < count; i++) {
+			indices[i] = square < kEnd ? roots[square >> 44] : 255;
+			square += step;
+			step += growth;
+		}
+	}
+
+	static void _Circular(const agg::trans_perspective& map,
+		const uint8* roots, uint8* indices, int x, int y, int count)
+	{
+		_Walk<GRADIENT_CIRCULAR>(map, roots, indices, x, y, count);
 	}
 
 	static void _Linear(const agg::trans_perspective& map,
