@@ -562,6 +562,51 @@ AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
 }
 
 
+// A gradient's 256 colours in pixel order (B, G, R, A), and whether all
+// are opaque.
+struct PixelRamp {
+	uint32	colors[256];
+	bool	opaque;
+};
+
+
+// Ramps of the styles the icon's visible shapes paint with gradients, by
+// style index, built once for all shapes and bands.
+std::vector<PixelRamp>
+BuildRamps(const Icon& icon, double scale)
+{
+	std::vector<PixelRamp> ramps;
+	std::vector<bool> used(icon.styles.size(), false);
+	bool any = false;
+	for (const Shape& shape : icon.shapes) {
+		if (shape.styleIndex >= 0 && (size_t)shape.styleIndex < used.size()
+			&& icon.styles[shape.styleIndex].hasGradient
+			&& IsShapeVisible(shape, scale)) {
+			used[shape.styleIndex] = true;
+			any = true;
+		}
+	}
+	if (!any)
+		return ramps;
+	ramps.resize(icon.styles.size());
+	for (size_t index = 0; index < used.size(); index++) {
+		if (!used[index])
+			continue;
+		Color straight[256];
+		BuildGradientRamp(icon.styles[index].gradient, straight);
+		PixelRamp& ramp = ramps[index];
+		ramp.opaque = true;
+		for (int i = 0; i < 256; i++) {
+			const uint8 bytes[4] = {straight[i].blue, straight[i].green,
+				straight[i].red, straight[i].alpha};
+			memcpy(&ramp.colors[i], bytes, 4);
+			ramp.opaque = ramp.opaque && straight[i].alpha == 255;
+		}
+	}
+	return ramps;
+}
+
+
 // The rows a band paints, [first, end): a band sweeps only those of the
 // shape's scanlines, but rasterizes the whole shape as every other band
 // does, so each row's coverage is the one a single-thread render gives.
@@ -668,7 +713,7 @@ template<class BaseRenderer>
 status_t
 PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	BaseRenderer& base, double scale, GeometryBudget& budget,
-	RampBlendFunction blend, const Rows& rows)
+	RampBlendFunction blend, const PixelRamp* ramps, const Rows& rows)
 {
 	if (!IsShapeVisible(shape, scale))
 		return B_OK;
@@ -732,16 +777,8 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 	}
 
 	const Gradient& gradient = style.gradient;
-	Color straight[256];
-	BuildGradientRamp(gradient, straight);
-	uint32 ramp[256];
-	bool rampOpaque = true;
-	for (int i = 0; i < 256; i++) {
-		const uint8 bytes[4] = {straight[i].blue, straight[i].green,
-			straight[i].red, straight[i].alpha};
-		memcpy(&ramp[i], bytes, 4);
-		rampOpaque = rampOpaque && straight[i].alpha == 255;
-	}
+	const uint32* ramp = ramps[shape.styleIndex].colors;
+	const bool rampOpaque = ramps[shape.styleIndex].opaque;
 
 	// Gradient space to pixels: the gradient matrix, then (when it inherits)
 	// the shape's perspective transformers and matrix, then the scale.
@@ -896,15 +933,17 @@ Renderer::Render(const Icon& icon)
 		if (bands < 1)
 			bands = 1;
 	}
+	const std::vector<PixelRamp> ramps = BuildRamps(icon, Scale());
+	const PixelRamp* rampData = ramps.empty() ? nullptr : ramps.data();
 	if (bands == 1)
-		return _Render(icon, 0, fHeight, &fUsage);
+		return _Render(icon, rampData, 0, fHeight, &fUsage);
 
 	std::vector<status_t> results(bands, B_OK);
 	std::vector<GeometryUsage> usages(bands);
 	BandPool::Default().Run(bands, [&](int32 band) {
 		int32 first = (int32)((int64)fHeight * band / bands);
 		int32 end = (int32)((int64)fHeight * (band + 1) / bands);
-		results[band] = _Render(icon, first, end, &usages[band]);
+		results[band] = _Render(icon, rampData, first, end, &usages[band]);
 	});
 	// Every band meets the same geometry, so they agree on the outcome.
 	fUsage = usages[0];
@@ -913,8 +952,8 @@ Renderer::Render(const Icon& icon)
 
 
 status_t
-Renderer::_Render(const Icon& icon, int32 firstRow, int32 endRow,
-	GeometryUsage* usage) const
+Renderer::_Render(const Icon& icon, const void* ramps, int32 firstRow,
+	int32 endRow, GeometryUsage* usage) const
 {
 	// Each band readies its own rows, while they are at hand.
 	for (int32 y = firstRow; y < endRow; y++) {
@@ -926,16 +965,18 @@ Renderer::_Render(const Icon& icon, int32 firstRow, int32 endRow,
 				row[x * 4 + 3] = 255;
 		}
 	}
-	if (fHasAlpha)
-		return _Render<StraightBgra<false> >(icon, firstRow, endRow, usage);
-	return _Render<StraightBgra<true> >(icon, firstRow, endRow, usage);
+	if (fHasAlpha) {
+		return _Render<StraightBgra<false> >(icon, ramps, firstRow, endRow,
+			usage);
+	}
+	return _Render<StraightBgra<true> >(icon, ramps, firstRow, endRow, usage);
 }
 
 
 template<class PixelFormat>
 status_t
-Renderer::_Render(const Icon& icon, int32 firstRow, int32 endRow,
-	GeometryUsage* usage) const
+Renderer::_Render(const Icon& icon, const void* ramps, int32 firstRow,
+	int32 endRow, GeometryUsage* usage) const
 {
 	const Rows rows = {firstRow, endRow};
 	PixelFormat pixels(fBits, fWidth, fHeight, fBytesPerRow);
@@ -948,7 +989,7 @@ Renderer::_Render(const Icon& icon, int32 firstRow, int32 endRow,
 		rasterizer.reset();
 		budget.StartShape();
 		status = PaintShape(icon, shape, rasterizer, base, Scale(), budget,
-			fBlend, rows);
+			fBlend, (const PixelRamp*)ramps, rows);
 		if (status != B_OK)
 			break;
 	}

@@ -59,11 +59,14 @@ public:
 			void				SetClearFirst(bool clear) { fClear = clear; }
 
 private:
-			status_t			_Render(const Icon& icon, int32 firstRow,
-									int32 endRow, GeometryUsage* usage) const;
+	// ramps: the source's PixelRamp per style index (null: no gradients)
+			status_t			_Render(const Icon& icon, const void* ramps,
+									int32 firstRow, int32 endRow,
+									GeometryUsage* usage) const;
 	template<class PixelFormat>
-			status_t			_Render(const Icon& icon, int32 firstRow,
-									int32 endRow, GeometryUsage* usage) const;
+			status_t			_Render(const Icon& icon, const void* ramps,
+									int32 firstRow, int32 endRow,
+									GeometryUsage* usage) const;
 
 			uint8*				fBits;
 			int32				fWidth;
