@@ -1,5 +1,7 @@
 #include "icon/BandPool.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -31,8 +33,16 @@ BandPool::Default()
 {
 	// Never destroyed: its workers wait until the process ends.
 	static BandPool* pool = [] {
-		unsigned cores = std::thread::hardware_concurrency();
-		int32 threads = cores == 0 ? 1 : (int32)cores;
+		// The cores this process may run on (taskset, cgroups), not all
+		// the machine has: more bands than cores only repeat rasterizing.
+		cpu_set_t set;
+		int32 threads = 1;
+		if (sched_getaffinity(0, sizeof(set), &set) == 0)
+			threads = CPU_COUNT(&set);
+		else
+			threads = (int32)std::thread::hardware_concurrency();
+		if (threads < 1)
+			threads = 1;
 		if (threads > kMaxThreads)
 			threads = kMaxThreads;
 		return new BandPool(threads - 1);

@@ -7,6 +7,10 @@
 #include <Bitmap.h>
 #include <IconUtils.h>
 
+#include "icon/FlatFormat.h"
+#include "icon/MessageFormat.h"
+#include "icon/Renderer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -25,6 +29,7 @@ const int kSizes[] = {1024, 4096};
 struct Drawing {
 	std::string			name;
 	std::vector<uint8>	data;
+	bool				oneThread = false;
 };
 
 
@@ -105,6 +110,35 @@ RenderIcon(benchmark::State& state, const Drawing* drawing, int size)
 }
 
 
+// The icon read beforehand, drawn by a renderer that clears first (as
+// GetVectorIcon has it do) on the calling thread only.
+void
+RenderOneThread(benchmark::State& state, const Drawing* drawing, int size)
+{
+	icon::Icon model;
+	const std::vector<uint8>& data = drawing->data;
+	if (icon::ReadFlatIcon(data.data(), data.size(), &model) != B_OK
+		&& icon::ReadMessageIcon(data.data(), data.size(),
+			&(model = icon::Icon())) != B_OK) {
+		state.SkipWithError("unreadable");
+		return;
+	}
+	BBitmap bitmap(BRect(0, 0, size - 1, size - 1), B_RGBA32);
+	for (auto _ : state) {
+		icon::Renderer renderer((uint8*)bitmap.Bits(), size, size,
+			bitmap.BytesPerRow());
+		renderer.SetThreads(1);
+		renderer.SetClearFirst(true);
+		if (renderer.Render(model) != B_OK) {
+			state.SkipWithError("render failed");
+			break;
+		}
+		benchmark::DoNotOptimize(bitmap.Bits());
+		benchmark::ClobberMemory();
+	}
+}
+
+
 void
 Memset(benchmark::State& state, int size)
 {
@@ -154,7 +188,7 @@ public:
 	{
 		int width = 8;
 		for (const Drawing& drawing : drawings)
-			width = std::max(width, (int)drawing.name.size() + 1);
+			width = std::max(width, (int)drawing.name.size() + 13);
 		printf("\nrender / memset of the same bitmap (real time)\n%-*s", width,
 			"icon");
 		for (int size : kSizes)
@@ -164,8 +198,8 @@ public:
 			bool any = false;
 			std::string row;
 			for (int size : kSizes) {
-				double ours = Time("render/" + drawing.name + "/"
-					+ std::to_string(size));
+				double ours = Time((drawing.oneThread ? "one-thread/"
+					: "render/") + drawing.name + "/" + std::to_string(size));
 				double memset = Time("memset/" + std::to_string(size));
 				char cell[32];
 				if (ours <= 0 || memset <= 0)
@@ -176,8 +210,11 @@ public:
 				}
 				row += cell;
 			}
-			if (any)
-				printf("%-*s%s\n", width, drawing.name.c_str(), row.c_str());
+			if (any) {
+				std::string name = drawing.name
+					+ (drawing.oneThread ? ", one thread" : "");
+				printf("%-*s%s\n", width, name.c_str(), row.c_str());
+			}
 		}
 	}
 
@@ -195,6 +232,16 @@ main(int argc, char** argv)
 	std::vector<Drawing> drawings;
 	AddFile(drawings, TOLM_ICONS, "next.iom", "next");
 	AddFixtures(drawings);
+	// What the bands add, on the program's icon and the slowest fixture.
+	size_t count = drawings.size();
+	for (size_t i = 0; i < count; i++) {
+		if (drawings[i].name == "next"
+			|| drawings[i].name.find("WebPositive") != std::string::npos) {
+			Drawing copy = drawings[i];
+			copy.oneThread = true;
+			drawings.push_back(copy);
+		}
+	}
 
 	for (int size : kSizes) {
 		benchmark::RegisterBenchmark(("memset/" + std::to_string(size)).c_str(),
@@ -202,9 +249,10 @@ main(int argc, char** argv)
 	}
 	for (const Drawing& drawing : drawings) {
 		for (int size : kSizes) {
-			std::string name = "render/" + drawing.name + "/"
-				+ std::to_string(size);
-			benchmark::RegisterBenchmark(name.c_str(), RenderIcon, &drawing,
+			std::string name = (drawing.oneThread ? "one-thread/" : "render/")
+				+ drawing.name + "/" + std::to_string(size);
+			benchmark::RegisterBenchmark(name.c_str(),
+				drawing.oneThread ? RenderOneThread : RenderIcon, &drawing,
 				size)->Unit(benchmark::kMicrosecond);
 		}
 	}
