@@ -4,6 +4,7 @@
 #include "icon/GeometryBudget.h"
 #include "icon/GradientIndex.h"
 #include "icon/RampBlend.h"
+#include "icon/ShapeCoverage.h"
 
 #include <agg_color_rgba.h>
 #include <agg_conv_contour.h>
@@ -31,6 +32,8 @@
 
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace icon {
@@ -607,178 +610,54 @@ BuildRamps(const Icon& icon, double scale)
 }
 
 
-// The rows a band paints, [first, end): a band sweeps only those of the
-// shape's scanlines, but rasterizes the whole shape as every other band
-// does, so each row's coverage is the one a single-thread render gives.
+// The rows a band paints, [first, end).
 struct Rows {
 	int		first;
 	int		end;
 };
 
 
-// Readies the sweep at the band's first row with scanlines. Returns false
-// when the shape has none there.
-template<class Scanline>
+// One shape made ready to paint: its coverage and how to colour it.
+// Preparing (outline, transformers, rasterizing) is the costly part and
+// runs for several shapes at once; painting then runs in bands.
+struct PreparedShape {
+	enum Paint {
+		PAINT_NOTHING,
+		PAINT_SOLID,
+		PAINT_GRADIENT,
+		PAINT_PERSPECTIVE_GRADIENT
+	};
+
+	Paint					paint = PAINT_NOTHING;
+	status_t				status = B_OK;
+	GeometryUsage			usage;
+	agg::rgba8				color;
+	const PixelRamp*		ramp = nullptr;
+	GradientKind			kind = GRADIENT_LINEAR;
+	agg::trans_affine		toGradient;
+	agg::trans_perspective	projective;
+	ShapeCoverage			coverage;
+};
+
+
+// Works out how the shape is coloured; false when it shows nothing.
 bool
-StartRows(Rasterizer& rasterizer, Scanline& scanline, const Rows& rows)
+ChoosePaint(const Icon& icon, const Shape& shape, double scale,
+	const PixelRamp* ramps, PreparedShape& prepared)
 {
-	if (!rasterizer.rewind_scanlines())
-		return false;
-	int first = rows.first > rasterizer.min_y() ? rows.first
-		: rasterizer.min_y();
-	if (first > rasterizer.max_y() || first >= rows.end)
-		return false;
-	if (first != rasterizer.min_y() && !rasterizer.navigate_scanline(first))
-		return false;
-	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
-	return true;
-}
-
-
-template<class BaseRenderer>
-void
-PaintSolid(Rasterizer& rasterizer, BaseRenderer& base,
-	const agg::rgba8& color, const Rows& rows)
-{
-	// Packed scanlines hand the inside of a shape over as whole runs.
-	agg::scanline_p8 scanline;
-	if (!StartRows(rasterizer, scanline, rows))
-		return;
-	while (rasterizer.sweep_scanline(scanline) && scanline.y() < rows.end)
-		agg::render_scanline_aa_solid(scanline, base, color);
-}
-
-
-// Sweeps the rasterized shape and paints its spans from the ramp, in runs
-// of at most kChunk pixels so indices stay in the first-level cache.
-// Spans are clipped to the bitmap; those of constant full coverage under
-// an opaque ramp are a plain copy.
-template<class Transform, class BaseRenderer>
-void
-PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
-	const Transform& toGradient, GradientKind kind, const uint32* ramp,
-	bool rampOpaque, RampBlendFunction blend, const Rows& rows)
-{
-	agg::scanline_p8 scanline;
-	if (!StartRows(rasterizer, scanline, rows))
-		return;
-	const int width = (int)base.width();
-	const int height = (int)base.height();
-	const int kChunk = 256;
-	uint8 indices[kChunk];
-	GradientIndex<Transform> index(toGradient, kind);
-	while (rasterizer.sweep_scanline(scanline) && scanline.y() < rows.end) {
-		const int y = scanline.y();
-		if (y < 0 || y >= height)
-			continue;
-		typename agg::scanline_p8::const_iterator span = scanline.begin();
-		for (unsigned n = scanline.num_spans(); n > 0; n--, span++) {
-			int x = span->x;
-			int length = span->len;
-			const agg::int8u* covers = span->covers;
-			bool solid = length < 0;
-			if (solid)
-				length = -length;
-			if (x < 0) {
-				if (!solid)
-					covers -= x;
-				length += x;
-				x = 0;
-			}
-			if (x + length > width)
-				length = width - x;
-			const agg::int8u cover = *covers;
-			while (length > 0) {
-				int count = length < kChunk ? length : kChunk;
-				index.Generate(indices, x, y, count);
-				if (solid && cover == 255 && rampOpaque)
-					base.ren().copy_ramp_span(x, y, count, indices, ramp);
-				else {
-					base.ren().blend_ramp_span(x, y, count, indices, ramp,
-						solid ? nullptr : covers, cover, blend);
-				}
-				if (!solid)
-					covers += count;
-				x += count;
-				length -= count;
-			}
-		}
-	}
-}
-
-
-// Returns B_BAD_DATA when the shape runs out of budget; a shape whose
-// numbers make no sense is left out with B_OK.
-template<class BaseRenderer>
-status_t
-PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
-	BaseRenderer& base, double scale, GeometryBudget& budget,
-	RampBlendFunction blend, const PixelRamp* ramps, const Rows& rows)
-{
-	if (!IsShapeVisible(shape, scale))
-		return B_OK;
-	if (shape.styleIndex < 0 || (size_t)shape.styleIndex >= icon.styles.size())
-		return B_OK;
 	const Style& style = icon.styles[shape.styleIndex];
-
-	agg::trans_affine toPixels = ToAgg(shape.transformation);
-	toPixels *= agg::trans_affine_scaling(scale);
-	if (!MatrixIsFinite(toPixels))
-		return B_OK;
-
-	// Curves are flattened before the transformers, so their precision has
-	// to anticipate every scaling that follows.
-	double approximation = ScaleOf(toPixels);
-	for (const Transformer& transformer : shape.transformers) {
-		if (transformer.kind == TRANSFORMER_AFFINE)
-			approximation *= ScaleOf(ToAgg(transformer.matrix));
-	}
-	approximation = ClampApproximation(approximation);
-
-	agg::path_storage outline;
-	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
-		return B_OK;
-
-	agg::conv_curve<agg::path_storage> curves(outline);
-	curves.approximation_scale(approximation);
-	const double width = base.width();
-	const double height = base.height();
-	status_t status;
-	if (shape.transformers.empty()) {
-		status = AddToRasterizer(curves, toPixels, shape.hinting, rasterizer,
-			budget, width, height);
-	} else {
-		agg::path_storage stages[2];
-		if (!BoundedConcat(curves, stages[0], budget))
-			return B_BAD_DATA;
-		int current = 0;
-		for (const Transformer& transformer : shape.transformers) {
-			agg::path_storage& next = stages[1 - current];
-			next.remove_all();
-			status = ApplyTransformer(transformer, stages[current], next,
-				approximation, budget);
-			if (status != B_OK)
-				return status == B_BAD_DATA ? B_BAD_DATA : B_OK;
-			current = 1 - current;
-		}
-		status = AddToRasterizer(stages[current], toPixels, shape.hinting,
-			rasterizer, budget, width, height);
-	}
-	if (status != B_OK)
-		return status == B_BAD_DATA ? B_BAD_DATA : B_OK;
-
 	if (!style.hasGradient) {
 		if (style.color.alpha == 0)
-			return B_OK;
-		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
-			style.color.alpha);
-		PaintSolid(rasterizer, base, color, rows);
-		return B_OK;
+			return false;
+		prepared.color = agg::rgba8(style.color.red, style.color.green,
+			style.color.blue, style.color.alpha);
+		prepared.paint = PreparedShape::PAINT_SOLID;
+		return true;
 	}
 
 	const Gradient& gradient = style.gradient;
-	const uint32* ramp = ramps[shape.styleIndex].colors;
-	const bool rampOpaque = ramps[shape.styleIndex].opaque;
+	prepared.ramp = &ramps[shape.styleIndex];
+	prepared.kind = gradient.kind;
 
 	// Gradient space to pixels: the gradient matrix, then (when it inherits)
 	// the shape's perspective transformers and matrix, then the scale.
@@ -803,22 +682,184 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		projective.multiply(afterwards);
 		if (!MatrixIsFinite(projective) || !projective.invert()
 			|| !MatrixIsFinite(projective))
-			return B_OK;
-		PaintGradient(rasterizer, base, projective, gradient.kind, ramp,
-			rampOpaque, blend, rows);
-	} else {
-		agg::trans_affine toGradient = gradientToShape;
-		toGradient *= afterwards;
-		double determinant = toGradient.determinant();
-		if (!isfinite(determinant) || determinant == 0)
-			return B_OK;
-		toGradient.invert();
-		if (!MatrixIsFinite(toGradient))
-			return B_OK;
-		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp,
-			rampOpaque, blend, rows);
+			return false;
+		prepared.projective = projective;
+		prepared.paint = PreparedShape::PAINT_PERSPECTIVE_GRADIENT;
+		return true;
 	}
-	return B_OK;
+	agg::trans_affine toGradient = gradientToShape;
+	toGradient *= afterwards;
+	double determinant = toGradient.determinant();
+	if (!isfinite(determinant) || determinant == 0)
+		return false;
+	toGradient.invert();
+	if (!MatrixIsFinite(toGradient))
+		return false;
+	prepared.toGradient = toGradient;
+	prepared.paint = PreparedShape::PAINT_GRADIENT;
+	return true;
+}
+
+
+// Outline, transformers and rasterizing for one shape, charged to a budget
+// of its own; the icon's totals are summed in shape order afterwards.
+// prepared.status is B_BAD_DATA when the shape runs out of budget; a shape
+// whose numbers make no sense paints nothing.
+void
+PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
+	int32 height, const PixelRamp* ramps, Rasterizer& rasterizer,
+	PreparedShape& prepared)
+{
+	prepared.paint = PreparedShape::PAINT_NOTHING;
+	prepared.status = B_OK;
+	prepared.usage = GeometryUsage();
+	prepared.coverage.Clear();
+
+	if (!IsShapeVisible(shape, scale))
+		return;
+	if (shape.styleIndex < 0 || (size_t)shape.styleIndex >= icon.styles.size())
+		return;
+
+	agg::trans_affine toPixels = ToAgg(shape.transformation);
+	toPixels *= agg::trans_affine_scaling(scale);
+	if (!MatrixIsFinite(toPixels))
+		return;
+
+	// Curves are flattened before the transformers, so their precision has
+	// to anticipate every scaling that follows.
+	double approximation = ScaleOf(toPixels);
+	for (const Transformer& transformer : shape.transformers) {
+		if (transformer.kind == TRANSFORMER_AFFINE)
+			approximation *= ScaleOf(ToAgg(transformer.matrix));
+	}
+	approximation = ClampApproximation(approximation);
+
+	agg::path_storage outline;
+	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
+		return;
+
+	GeometryBudget budget(width, height);
+	rasterizer.reset();
+	rasterizer.clip_box(0, 0, width, height);
+	agg::conv_curve<agg::path_storage> curves(outline);
+	curves.approximation_scale(approximation);
+	status_t status;
+	if (shape.transformers.empty()) {
+		status = AddToRasterizer(curves, toPixels, shape.hinting, rasterizer,
+			budget, width, height);
+	} else {
+		agg::path_storage stages[2];
+		status = BoundedConcat(curves, stages[0], budget) ? B_OK : B_BAD_DATA;
+		int current = 0;
+		for (size_t i = 0; status == B_OK && i < shape.transformers.size();
+				i++) {
+			agg::path_storage& next = stages[1 - current];
+			next.remove_all();
+			status = ApplyTransformer(shape.transformers[i], stages[current],
+				next, approximation, budget);
+			current = 1 - current;
+		}
+		if (status == B_OK) {
+			status = AddToRasterizer(stages[current], toPixels, shape.hinting,
+				rasterizer, budget, width, height);
+		}
+	}
+	prepared.usage = budget.Usage();
+	if (status != B_OK) {
+		if (status == B_BAD_DATA)
+			prepared.status = B_BAD_DATA;
+		return;
+	}
+
+	if (!ChoosePaint(icon, shape, scale, ramps, prepared)
+		|| !rasterizer.rewind_scanlines())
+		return;
+	agg::scanline_p8 scanline;
+	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+	while (rasterizer.sweep_scanline(scanline)) {
+		if (scanline.y() >= 0 && scanline.y() < height)
+			prepared.coverage.Add(scanline, width);
+	}
+}
+
+
+template<class PixelFormat, class Transform>
+void
+PaintGradientRows(PixelFormat& pixels, const PreparedShape& prepared,
+	const Transform& toGradient, RampBlendFunction blend, const Rows& rows)
+{
+	const ShapeCoverage& coverage = prepared.coverage;
+	const uint32* ramp = prepared.ramp->colors;
+	const bool rampOpaque = prepared.ramp->opaque;
+	const int kChunk = 256;
+	uint8 indices[kChunk];
+	GradientIndex<Transform> index(toGradient, prepared.kind);
+	for (size_t r = coverage.FirstRowFrom(rows.first);
+			r < coverage.rows.size() && coverage.rows[r].y < rows.end; r++) {
+		const ShapeCoverage::Row& row = coverage.rows[r];
+		for (uint32 s = row.first; s < row.first + row.count; s++) {
+			const ShapeCoverage::Span& span = coverage.spans[s];
+			const uint8* covers = coverage.covers.data() + span.covers;
+			const bool solid = span.length < 0;
+			int x = span.x;
+			int length = solid ? -span.length : span.length;
+			const uint8 cover = *covers;
+			while (length > 0) {
+				int count = length < kChunk ? length : kChunk;
+				index.Generate(indices, x, row.y, count);
+				if (solid && cover == 255 && rampOpaque)
+					pixels.copy_ramp_span(x, row.y, count, indices, ramp);
+				else {
+					pixels.blend_ramp_span(x, row.y, count, indices, ramp,
+						solid ? nullptr : covers, cover, blend);
+				}
+				if (!solid)
+					covers += count;
+				x += count;
+				length -= count;
+			}
+		}
+	}
+}
+
+
+// Paints the band's rows of a prepared shape.
+template<class PixelFormat>
+void
+PaintShape(PixelFormat& pixels, const PreparedShape& prepared,
+	RampBlendFunction blend, const Rows& rows)
+{
+	const ShapeCoverage& coverage = prepared.coverage;
+	switch (prepared.paint) {
+		case PreparedShape::PAINT_NOTHING:
+			return;
+		case PreparedShape::PAINT_SOLID:
+			for (size_t r = coverage.FirstRowFrom(rows.first);
+					r < coverage.rows.size() && coverage.rows[r].y < rows.end;
+					r++) {
+				const ShapeCoverage::Row& row = coverage.rows[r];
+				for (uint32 s = row.first; s < row.first + row.count; s++) {
+					const ShapeCoverage::Span& span = coverage.spans[s];
+					const uint8* covers = coverage.covers.data() + span.covers;
+					if (span.length < 0) {
+						pixels.blend_hline(span.x, row.y, -span.length,
+							prepared.color, *covers);
+					} else {
+						pixels.blend_solid_hspan(span.x, row.y, span.length,
+							prepared.color, covers);
+					}
+				}
+			}
+			return;
+		case PreparedShape::PAINT_GRADIENT:
+			PaintGradientRows(pixels, prepared, prepared.toGradient, blend,
+				rows);
+			return;
+		case PreparedShape::PAINT_PERSPECTIVE_GRADIENT:
+			PaintGradientRows(pixels, prepared, prepared.projective, blend,
+				rows);
+			return;
+	}
 }
 
 
@@ -921,6 +962,7 @@ Renderer::Render(const Icon& icon)
 	status_t status = InitCheck();
 	if (status != B_OK)
 		return status;
+	fUsage = GeometryUsage();
 
 	// Bands pay once a bitmap is large; each is at least kMinBandRows high.
 	const int64 kMinBandPixels = 384 * 384;
@@ -933,68 +975,91 @@ Renderer::Render(const Icon& icon)
 		if (bands < 1)
 			bands = 1;
 	}
+	BandPool& pool = BandPool::Default();
+	auto run = [&](int32 count, const std::function<void(int32)>& job) {
+		if (bands == 1) {
+			for (int32 i = 0; i < count; i++)
+				job(i);
+		} else
+			pool.Run(count, job);
+	};
+
 	const std::vector<PixelRamp> ramps = BuildRamps(icon, Scale());
 	const PixelRamp* rampData = ramps.empty() ? nullptr : ramps.data();
-	if (bands == 1)
-		return _Render(icon, rampData, 0, fHeight, &fUsage);
+	const double scale = Scale();
+	const double maxEdges = (double)GeometryBudget::kEdgeSides
+		* ((double)fWidth + fHeight);
 
-	std::vector<status_t> results(bands, B_OK);
-	std::vector<GeometryUsage> usages(bands);
-	BandPool::Default().Run(bands, [&](int32 band) {
-		int32 first = (int32)((int64)fHeight * band / bands);
-		int32 end = (int32)((int64)fHeight * (band + 1) / bands);
-		results[band] = _Render(icon, rampData, first, end, &usages[band]);
-	});
-	// Every band meets the same geometry, so they agree on the outcome.
-	fUsage = usages[0];
-	return results[0];
+	// Shapes are prepared a batch at a time, several at once, then painted
+	// in order, band by band; the first painting readies the rows.
+	const size_t kBatch = 64;
+	std::vector<PreparedShape> prepared(std::min(kBatch, icon.shapes.size()));
+	double edges = 0;
+	bool first = true;
+	size_t start = 0;
+	do {
+		size_t count = std::min(kBatch, icon.shapes.size() - start);
+		// One job per thread, each with a rasterizer whose memory serves
+		// all the shapes it takes.
+		std::atomic<size_t> next(0);
+		int32 jobs = (int32)std::min((size_t)bands, count);
+		run(jobs, [&](int32) {
+			Rasterizer rasterizer;
+			for (size_t k; (k = next.fetch_add(1)) < count;) {
+				PrepareShape(icon, icon.shapes[start + k], scale, fWidth,
+					fHeight, rampData, rasterizer, prepared[k]);
+			}
+		});
+		for (size_t k = 0; k < count; k++) {
+			const GeometryUsage& usage = prepared[k].usage;
+			fUsage.maxShapePoints = std::max(fUsage.maxShapePoints,
+				usage.maxShapePoints);
+			fUsage.iconPoints += usage.iconPoints;
+			fUsage.edgePixels += usage.edgePixels;
+			edges += (double)usage.edgePixels;
+			if (prepared[k].status == B_BAD_DATA
+				|| fUsage.iconPoints > GeometryBudget::kMaxIconPoints
+				|| edges > maxEdges)
+				return B_BAD_DATA;
+		}
+		run(bands, [&](int32 band) {
+			int32 firstRow = (int32)((int64)fHeight * band / bands);
+			int32 endRow = (int32)((int64)fHeight * (band + 1) / bands);
+			_Paint(prepared.data(), count, first, firstRow, endRow);
+		});
+		first = false;
+		start += count;
+	} while (start < icon.shapes.size());
+	return B_OK;
 }
 
 
-status_t
-Renderer::_Render(const Icon& icon, const void* ramps, int32 firstRow,
-	int32 endRow, GeometryUsage* usage) const
+void
+Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
+	int32 firstRow, int32 endRow) const
 {
-	// Each band readies its own rows, while they are at hand.
-	for (int32 y = firstRow; y < endRow; y++) {
-		uint8* row = fBits + (size_t)y * fBytesPerRow;
-		if (fClear)
-			memset(row, 0, (size_t)fBytesPerRow);
-		if (!fHasAlpha) {
-			for (int32 x = 0; x < fWidth; x++)
-				row[x * 4 + 3] = 255;
+	if (readyRows) {
+		for (int32 y = firstRow; y < endRow; y++) {
+			uint8* row = fBits + (size_t)y * fBytesPerRow;
+			if (fClear)
+				memset(row, 0, (size_t)fBytesPerRow);
+			if (!fHasAlpha) {
+				for (int32 x = 0; x < fWidth; x++)
+					row[x * 4 + 3] = 255;
+			}
 		}
 	}
-	if (fHasAlpha) {
-		return _Render<StraightBgra<false> >(icon, ramps, firstRow, endRow,
-			usage);
-	}
-	return _Render<StraightBgra<true> >(icon, ramps, firstRow, endRow, usage);
-}
-
-
-template<class PixelFormat>
-status_t
-Renderer::_Render(const Icon& icon, const void* ramps, int32 firstRow,
-	int32 endRow, GeometryUsage* usage) const
-{
+	const PreparedShape* prepared = (const PreparedShape*)shapes;
 	const Rows rows = {firstRow, endRow};
-	PixelFormat pixels(fBits, fWidth, fHeight, fBytesPerRow);
-	agg::renderer_base<PixelFormat> base(pixels);
-	Rasterizer rasterizer;
-	rasterizer.clip_box(0, 0, fWidth, fHeight);
-	GeometryBudget budget(fWidth, fHeight);
-	status_t status = B_OK;
-	for (const Shape& shape : icon.shapes) {
-		rasterizer.reset();
-		budget.StartShape();
-		status = PaintShape(icon, shape, rasterizer, base, Scale(), budget,
-			fBlend, (const PixelRamp*)ramps, rows);
-		if (status != B_OK)
-			break;
+	if (fHasAlpha) {
+		StraightBgra<false> pixels(fBits, fWidth, fHeight, fBytesPerRow);
+		for (size_t k = 0; k < count; k++)
+			PaintShape(pixels, prepared[k], fBlend, rows);
+	} else {
+		StraightBgra<true> pixels(fBits, fWidth, fHeight, fBytesPerRow);
+		for (size_t k = 0; k < count; k++)
+			PaintShape(pixels, prepared[k], fBlend, rows);
 	}
-	*usage = budget.Usage();
-	return status;
 }
 
 

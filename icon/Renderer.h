@@ -59,14 +59,11 @@ public:
 			void				SetClearFirst(bool clear) { fClear = clear; }
 
 private:
-	// ramps: the source's PixelRamp per style index (null: no gradients)
-			status_t			_Render(const Icon& icon, const void* ramps,
-									int32 firstRow, int32 endRow,
-									GeometryUsage* usage) const;
-	template<class PixelFormat>
-			status_t			_Render(const Icon& icon, const void* ramps,
-									int32 firstRow, int32 endRow,
-									GeometryUsage* usage) const;
+	// Paints count PreparedShapes (see the source) into rows firstRow ...
+	// endRow - 1, readying the rows first when asked.
+			void				_Paint(const void* shapes, size_t count,
+									bool readyRows, int32 firstRow,
+									int32 endRow) const;
 
 			uint8*				fBits;
 			int32				fWidth;
