@@ -9,9 +9,9 @@
 
 namespace icon {
 
-// Beyond a handful of bands the shared rasterizing each band repeats eats
-// what more threads would win.
-static const int32 kMaxThreads = 4;
+// Past eight, threads win little at the sizes icons are drawn at, and
+// the machine is rarely the renderer's alone.
+static const int32 kMaxThreads = 8;
 
 
 struct BandPool::Shared {
