@@ -26,8 +26,13 @@ namespace icon {
 //   6. blending over what is there, in straight alpha (see StraightBgra in
 //      the source).
 // Damaged geometry (non-finite numbers, singular gradient matrices) leaves
-// the affected shape out. An icon whose geometry passes the budget (see
-// GeometryBudget) fails with B_BAD_DATA, with the buffer partly drawn.
+// the affected shape out. An icon whose geometry exceeds the budget (see
+// GeometryBudget) fails with B_BAD_DATA, the buffer partly drawn or not at
+// all.
+//
+// On large bitmaps steps 2 to 5 run for several shapes at once on the band
+// pool's threads, and the painting in horizontal bands, shapes still in
+// order: the bytes are those of a render on one thread.
 class Renderer {
 public:
 								Renderer(uint8* bits, int32 width,
