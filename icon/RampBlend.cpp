@@ -1,5 +1,7 @@
 #include "icon/RampBlend.h"
 
+#include "icon/Reciprocals.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
 #define ICON_HAVE_SSE2_CODE 1
@@ -44,9 +46,12 @@ BlendPixel(uint8* p, uint32 color, uint32 cover, bool opaque)
 	}
 	uint32 kept = Multiply(below, rest);
 	uint32 total = alpha + kept;
-	p[0] = (uint8)((b * alpha + p[0] * kept + total / 2) / total);
-	p[1] = (uint8)((g * alpha + p[1] * kept + total / 2) / total);
-	p[2] = (uint8)((r * alpha + p[2] * kept + total / 2) / total);
+	p[0] = (uint8)DivideByAlpha(b * alpha + p[0] * kept + total / 2,
+			total);
+	p[1] = (uint8)DivideByAlpha(g * alpha + p[1] * kept + total / 2,
+			total);
+	p[2] = (uint8)DivideByAlpha(r * alpha + p[2] * kept + total / 2,
+			total);
 	p[3] = (uint8)total;
 }
 

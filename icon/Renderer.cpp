@@ -4,6 +4,7 @@
 #include "icon/GeometryBudget.h"
 #include "icon/GradientIndex.h"
 #include "icon/RampBlend.h"
+#include "icon/Reciprocals.h"
 #include "icon/ShapeCoverage.h"
 
 #include <agg_color_rgba.h>
@@ -209,9 +210,12 @@ private:
 		}
 		uint32 kept = Multiply(below, rest);
 		uint32 total = alpha + kept;
-		p[0] = (uint8)((b * alpha + p[0] * kept + total / 2) / total);
-		p[1] = (uint8)((g * alpha + p[1] * kept + total / 2) / total);
-		p[2] = (uint8)((r * alpha + p[2] * kept + total / 2) / total);
+		p[0] = (uint8)DivideByAlpha(b * alpha + p[0] * kept + total / 2,
+			total);
+		p[1] = (uint8)DivideByAlpha(g * alpha + p[1] * kept + total / 2,
+			total);
+		p[2] = (uint8)DivideByAlpha(r * alpha + p[2] * kept + total / 2,
+			total);
 		p[3] = (uint8)total;
 	}
 

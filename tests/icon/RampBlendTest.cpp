@@ -7,6 +7,7 @@
 #include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
 #include "icon/RampBlend.h"
+#include "icon/Reciprocals.h"
 #include "icon/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,18 @@ struct Sequence {
 		return (uint8)(state >> 16);
 	}
 };
+
+
+// Every numerator the straight-alpha blend can make, by every total.
+TEST(RampBlend, DivisionByReciprocalIsExact)
+{
+	for (uint32 d = 1; d < 256; d++) {
+		uint32 wrong = 0;
+		for (uint32 n = 0; n < 65536; n++)
+			wrong += icon::DivideByAlpha(n, d) != n / d;
+		EXPECT_EQ(0u, wrong) << "by " << d;
+	}
+}
 
 
 TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
