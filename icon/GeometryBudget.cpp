@@ -2,8 +2,9 @@
 
 namespace icon {
 
-GeometryBudget::GeometryBudget(int32 width, int32 height)
+GeometryBudget::GeometryBudget(int32 width, int32 height, Shared* shared)
 	:
+	fShared(shared),
 	fShapePoints(0),
 	fEdgePixels(0),
 	fMaxEdgePixels((double)kEdgeSides * ((double)width + height)),

@@ -3,6 +3,8 @@
 
 #include <SupportDefs.h>
 
+#include <atomic>
+
 namespace icon {
 
 // The geometry one render may produce, and what it has produced so far.
@@ -26,7 +28,15 @@ public:
 	static const uint64	kMaxIconPoints = 1 << 20;
 	static const uint64	kEdgeSides = 1 << 11;
 
-								GeometryBudget(int32 width, int32 height);
+	// Shapes prepared at once share the icon's totals, so that one of
+	// them stops as soon as all together pass the icon's limits.
+	struct Shared {
+		std::atomic<uint64>	points{0};
+		std::atomic<uint64>	edgePixels{0};
+	};
+
+								GeometryBudget(int32 width, int32 height,
+									Shared* shared = nullptr);
 
 			void				StartShape();
 	// Both return false once a limit is passed.
@@ -37,6 +47,7 @@ public:
 			GeometryUsage		Usage() const;
 
 private:
+			Shared*				fShared;
 			uint64				fShapePoints;
 			double				fEdgePixels;
 			double				fMaxEdgePixels;
@@ -52,7 +63,10 @@ GeometryBudget::AddPoints(uint64 count)
 	fUsage.iconPoints += count;
 	if (fShapePoints > fUsage.maxShapePoints)
 		fUsage.maxShapePoints = fShapePoints;
-	if (fShapePoints > kMaxShapePoints || fUsage.iconPoints > kMaxIconPoints)
+	uint64 iconPoints = fUsage.iconPoints;
+	if (fShared != nullptr)
+		iconPoints = fShared->points.fetch_add(count) + count;
+	if (fShapePoints > kMaxShapePoints || iconPoints > kMaxIconPoints)
 		fExceeded = true;
 	return !fExceeded;
 }
@@ -62,7 +76,12 @@ bool
 GeometryBudget::AddEdge(double pixels)
 {
 	fEdgePixels += pixels;
-	if (fEdgePixels > fMaxEdgePixels)
+	double iconEdges = fEdgePixels;
+	if (fShared != nullptr) {
+		uint64 whole = (uint64)pixels + 1;
+		iconEdges = (double)(fShared->edgePixels.fetch_add(whole) + whole);
+	}
+	if (fEdgePixels > fMaxEdgePixels || iconEdges > fMaxEdgePixels)
 		fExceeded = true;
 	return !fExceeded;
 }

@@ -711,8 +711,8 @@ ChoosePaint(const Icon& icon, const Shape& shape, double scale,
 // whose numbers make no sense paints nothing.
 void
 PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
-	int32 height, const PixelRamp* ramps, Rasterizer& rasterizer,
-	PreparedShape& prepared)
+	int32 height, const PixelRamp* ramps, GeometryBudget::Shared& totals,
+	Rasterizer& rasterizer, PreparedShape& prepared)
 {
 	prepared.paint = PreparedShape::PAINT_NOTHING;
 	prepared.status = B_OK;
@@ -742,7 +742,7 @@ PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
 		return;
 
-	GeometryBudget budget(width, height);
+	GeometryBudget budget(width, height, &totals);
 	rasterizer.reset();
 	rasterizer.clip_box(0, 0, width, height);
 	agg::conv_curve<agg::path_storage> curves(outline);
@@ -998,6 +998,7 @@ Renderer::Render(const Icon& icon)
 	// in order, band by band; the first painting readies the rows.
 	const size_t kBatch = 64;
 	std::vector<PreparedShape> prepared(std::min(kBatch, icon.shapes.size()));
+	GeometryBudget::Shared totals;
 	double edges = 0;
 	bool first = true;
 	size_t start = 0;
@@ -1011,7 +1012,7 @@ Renderer::Render(const Icon& icon)
 			Rasterizer rasterizer;
 			for (size_t k; (k = next.fetch_add(1)) < count;) {
 				PrepareShape(icon, icon.shapes[start + k], scale, fWidth,
-					fHeight, rampData, rasterizer, prepared[k]);
+					fHeight, rampData, totals, rasterizer, prepared[k]);
 			}
 		});
 		for (size_t k = 0; k < count; k++) {
