@@ -8,6 +8,11 @@ if(TOLM_FUZZ)
 endif()
 
 set(TOLM_FUZZ_RUNS 20000 CACHE STRING "Inputs each fuzz test runs")
+# Per input: a slow input is a finding like a crash. The limits leave room
+# for the sanitizers (several times slower and larger than a release
+# build, where the renderer's goal is 100 ms and 64 MB at 64 px).
+set(TOLM_FUZZ_TIMEOUT 2 CACHE STRING "Seconds one fuzz input may take")
+set(TOLM_FUZZ_RSS_MB 1024 CACHE STRING "Megabytes a fuzz run may hold")
 function(tolm_fuzz_target name)
 	if(NOT TOLM_FUZZ)
 		return()
@@ -30,7 +35,8 @@ function(tolm_fuzz_target name)
 	add_test(NAME fuzz.${name}
 		COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
 			$<TARGET_FILE:${name}> -runs=${TOLM_FUZZ_RUNS} -max_len=65536
-			-rss_limit_mb=2048 -timeout=10
+			-rss_limit_mb=${TOLM_FUZZ_RSS_MB} -timeout=${TOLM_FUZZ_TIMEOUT}
+			-print_final_stats=1
 			-artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-artifacts/${name}-
 			${corpus} ${seeds})
 	set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)

@@ -1224,6 +1224,9 @@ WriteFlatIcon(const Icon& source, std::vector<uint8>* out)
 	for (const Shape& shape : icon.shapes)
 		WriteShape(writer, shape);
 
+	// Folded affine transformers can copy paths past what a reader takes.
+	if (bytes.size() > kMaxFlatIconSize)
+		return B_BAD_VALUE;
 	out->swap(bytes);
 	return B_OK;
 }

@@ -1,9 +1,11 @@
 #include "icon/Png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -37,7 +39,7 @@ PngWarning(png_structp, png_const_charp)
 
 status_t
 WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
-	int32 bytesPerRow)
+	int32 bytesPerRow, PngCompression compression)
 {
 	if (path == nullptr || bgra == nullptr || width <= 0 || height <= 0
 		|| bytesPerRow < width * 4)
@@ -47,6 +49,11 @@ WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
 	int fd = mkstemp(&temp[0]);
 	if (fd < 0)
 		return B_ERROR;
+	// mkstemp makes the file private; the PNG gets the permissions any new
+	// file would.
+	mode_t mask = umask(0);
+	umask(mask);
+	fchmod(fd, 0666 & ~mask);
 	FileCloser out;
 	out.file = fdopen(fd, "wb");
 	if (out.file == nullptr) {
@@ -64,33 +71,36 @@ WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
 		return B_NO_MEMORY;
 	}
 
-	std::vector<uint8> row((size_t)width * 4);
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
 		unlink(temp.c_str());
 		return B_ERROR;
 	}
 	png_init_io(png, out.file);
+	if (compression == PNG_COMPRESSION_BEST) {
+		png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+		png_set_compression_level(png, Z_BEST_COMPRESSION);
+	} else {
+		// Icons are mostly flat colour and smooth ramps: the row above
+		// predicts them well, and runs of equal bytes are most of what
+		// deflate would find anyway.
+		png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+		png_set_compression_strategy(png, Z_RLE);
+		png_set_compression_level(png, 1);
+	}
 	png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
 		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
 		PNG_FILTER_TYPE_DEFAULT);
 	png_write_info(png, info);
-	for (int32 y = 0; y < height; y++) {
-		const uint8* src = bgra + (size_t)y * bytesPerRow;
-		for (int32 x = 0; x < width; x++) {
-			row[x * 4 + 0] = src[x * 4 + 2];
-			row[x * 4 + 1] = src[x * 4 + 1];
-			row[x * 4 + 2] = src[x * 4 + 0];
-			row[x * 4 + 3] = src[x * 4 + 3];
-		}
-		png_write_row(png, row.data());
-	}
+	png_set_bgr(png);
+	for (int32 y = 0; y < height; y++)
+		png_write_row(png, bgra + (size_t)y * bytesPerRow);
 	png_write_end(png, nullptr);
 	png_destroy_write_struct(&png, &info);
 
 	FILE* file = out.file;
 	out.file = nullptr;
-	if (fflush(file) != 0 || fsync(fileno(file)) != 0) {
+	if (fflush(file) != 0 || ferror(file) != 0) {
 		fclose(file);
 		unlink(temp.c_str());
 		return B_ERROR;

@@ -1,5 +1,12 @@
 #include "icon/Renderer.h"
 
+#include "icon/BandPool.h"
+#include "icon/GeometryBudget.h"
+#include "icon/GradientIndex.h"
+#include "icon/RampBlend.h"
+#include "icon/Reciprocals.h"
+#include "icon/ShapeCoverage.h"
+
 #include <agg_color_rgba.h>
 #include <agg_conv_contour.h>
 #include <agg_conv_curve.h>
@@ -26,6 +33,9 @@
 
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <vector>
 
 namespace icon {
 
@@ -149,6 +159,23 @@ public:
 		}
 	}
 
+	// Gradient pixels by ramp index; see RampBlend.
+	void blend_ramp_span(int x, int y, int count, const uint8* indices,
+		const uint32* ramp, const agg::int8u* covers, agg::int8u cover,
+		RampBlendFunction blend)
+	{
+		blend(_Pixel(x, y), indices, ramp, covers, cover, count, kOpaque);
+	}
+
+	// Fully covered pixels of an opaque ramp simply take its colours.
+	void copy_ramp_span(int x, int y, int count, const uint8* indices,
+		const uint32* ramp)
+	{
+		uint8* p = _Pixel(x, y);
+		for (int i = 0; i < count; i++)
+			memcpy(p + i * 4, &ramp[indices[i]], 4);
+	}
+
 private:
 	// a * b / 255, rounded
 	static uint32 Multiply(uint32 a, uint32 b)
@@ -183,9 +210,12 @@ private:
 		}
 		uint32 kept = Multiply(below, rest);
 		uint32 total = alpha + kept;
-		p[0] = (uint8)((b * alpha + p[0] * kept + total / 2) / total);
-		p[1] = (uint8)((g * alpha + p[1] * kept + total / 2) / total);
-		p[2] = (uint8)((r * alpha + p[2] * kept + total / 2) / total);
+		p[0] = (uint8)DivideByAlpha(b * alpha + p[0] * kept + total / 2,
+			total);
+		p[1] = (uint8)DivideByAlpha(g * alpha + p[1] * kept + total / 2,
+			total);
+		p[2] = (uint8)DivideByAlpha(r * alpha + p[2] * kept + total / 2,
+			total);
 		p[3] = (uint8)total;
 	}
 
@@ -363,37 +393,65 @@ BuildOutline(const Icon& icon, const Shape& shape, agg::path_storage& path)
 }
 
 
-// Runs one transformer over the flattened outline in `path` into the empty
-// `result`. Returns false when its numbers make no drawable sense.
+// path_storage::concat_path, charging each vertex to the budget and
+// stopping once it is spent: a transformer's output is only as large as
+// the budget allows, however much it would make.
+template<class VertexSource>
 bool
+BoundedConcat(VertexSource& source, agg::path_storage& result,
+	GeometryBudget& budget)
+{
+	source.rewind(0);
+	double x;
+	double y;
+	unsigned command;
+	uint32 pending = 0;
+	while (!agg::is_stop(command = source.vertex(&x, &y))) {
+		result.vertices().add_vertex(x, y, command);
+		if (++pending == 256) {
+			if (!budget.AddPoints(pending))
+				return false;
+			pending = 0;
+		}
+	}
+	return budget.AddPoints(pending);
+}
+
+
+// Runs one transformer over the flattened outline in `path` into the empty
+// `result`. Returns B_ERROR when its numbers make no drawable sense (the
+// shape is left out), B_BAD_DATA when the budget runs out.
+status_t
 ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
-	agg::path_storage& result, double approximation)
+	agg::path_storage& result, double approximation, GeometryBudget& budget)
 {
 	switch (transformer.kind) {
 		case TRANSFORMER_AFFINE:
 		{
 			agg::trans_affine matrix = ToAgg(transformer.matrix);
 			if (!MatrixIsFinite(matrix))
-				return false;
+				return B_ERROR;
 			agg::conv_transform<agg::path_storage> moved(path, matrix);
-			result.concat_path(moved);
+			if (!BoundedConcat(moved, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		case TRANSFORMER_PERSPECTIVE:
 		{
 			agg::trans_perspective matrix(transformer.perspective);
 			if (!MatrixIsFinite(matrix))
-				return false;
+				return B_ERROR;
 			agg::conv_transform<agg::path_storage, agg::trans_perspective>
 				moved(path, matrix);
-			result.concat_path(moved);
+			if (!BoundedConcat(moved, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		case TRANSFORMER_CONTOUR:
 		{
 			double width = transformer.width;
 			if (!isfinite(width) || fabs(width) > kMaxWidth)
-				return false;
+				return B_ERROR;
 			// The width is that of a stroke along the outline: the outline
 			// moves out by half of it (in by half, when negative). Taken as
 			// the full distance, the platform's own icons come apart.
@@ -406,7 +464,8 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			contour.inner_miter_limit(
 				SaneLimit(transformer.innerMiterLimit, 1.01));
 			contour.approximation_scale(approximation);
-			result.concat_path(contour);
+			if (!BoundedConcat(contour, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		case TRANSFORMER_STROKE:
@@ -415,7 +474,7 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			double shorten = transformer.shorten;
 			if (!isfinite(width) || fabs(width) > kMaxWidth
 				|| !isfinite(shorten))
-				return false;
+				return B_ERROR;
 			agg::conv_shorten_path<agg::path_storage> shortened(path);
 			shortened.shorten(shorten > 0 ? shorten : 0);
 			agg::conv_stroke<agg::conv_shorten_path<agg::path_storage> >
@@ -428,34 +487,46 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 			stroke.inner_miter_limit(
 				SaneLimit(transformer.innerMiterLimit, 1.01));
 			stroke.approximation_scale(approximation);
-			result.concat_path(stroke);
+			if (!BoundedConcat(stroke, result, budget))
+				return B_BAD_DATA;
 			break;
 		}
 		default:
-			result.concat_path(path);
+			if (!BoundedConcat(path, result, budget))
+				return B_BAD_DATA;
 			break;
 	}
-	return true;
+	return B_OK;
 }
 
 
-// Feeds the outline, mapped to pixels, to the rasterizer. Returns false (and
-// leaves the rasterizer empty) when a vertex is not a finite number.
+// Feeds the outline, mapped to pixels, to the rasterizer, charging its
+// points and the length of its edges inside the bitmap (clamping both ends
+// to the bitmap bounds what the clipped edge costs) to the budget. Returns
+// B_ERROR (and leaves the rasterizer empty) when a vertex is not a finite
+// number, B_BAD_DATA when the budget runs out.
 template<class VertexSource>
-bool
+status_t
 AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
-	bool hinting, Rasterizer& rasterizer)
+	bool hinting, Rasterizer& rasterizer, GeometryBudget& budget, double width,
+	double height)
 {
 	source.rewind(0);
 	double x;
 	double y;
 	unsigned command;
+	double startX = 0;
+	double startY = 0;
+	double lastX = 0;
+	double lastY = 0;
+	double edges = 0;
+	uint32 pending = 0;
 	while (!agg::is_stop(command = source.vertex(&x, &y))) {
 		if (agg::is_vertex(command)) {
 			toPixels.transform(&x, &y);
 			if (!isfinite(x) || !isfinite(y)) {
 				rasterizer.reset();
-				return false;
+				return B_ERROR;
 			}
 			if (hinting) {
 				x = floor(x + 0.5);
@@ -465,215 +536,132 @@ AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
 				: x > kMaxCoordinate ? kMaxCoordinate : x;
 			y = y < -kMaxCoordinate ? -kMaxCoordinate
 				: y > kMaxCoordinate ? kMaxCoordinate : y;
-			if (agg::is_move_to(command))
+			double cx = x < 0 ? 0 : x > width ? width : x;
+			double cy = y < 0 ? 0 : y > height ? height : y;
+			if (agg::is_move_to(command)) {
+				edges += fabs(lastX - startX) + fabs(lastY - startY);
+				startX = cx;
+				startY = cy;
 				rasterizer.move_to_d(x, y);
-			else
+			} else {
+				edges += fabs(cx - lastX) + fabs(cy - lastY) + 1;
 				rasterizer.line_to_d(x, y);
+			}
+			lastX = cx;
+			lastY = cy;
+			if (++pending == 256) {
+				if (!budget.AddPoints(pending) || !budget.AddEdge(edges)) {
+					rasterizer.reset();
+					return B_BAD_DATA;
+				}
+				pending = 0;
+				edges = 0;
+			}
 		} else if (agg::is_end_poly(command) && agg::is_closed(command))
 			rasterizer.close_polygon();
 	}
-	return true;
+	edges += fabs(lastX - startX) + fabs(lastY - startY);
+	if (!budget.AddPoints(pending) || !budget.AddEdge(edges)) {
+		rasterizer.reset();
+		return B_BAD_DATA;
+	}
+	return B_OK;
 }
 
 
-// Colour ramp index for a point in gradient space; 0 ... 255.
-template<GradientKind kKind>
-inline int
-RampIndex(double x, double y)
-{
-	double value;
-	switch (kKind) {
-		case GRADIENT_LINEAR:
-			value = (x + 64) * 2;
-			break;
-		case GRADIENT_CIRCULAR:
-			value = sqrt(x * x + y * y) * 4;
-			break;
-		case GRADIENT_DIAMOND:
-			value = fmax(fabs(x), fabs(y)) * 4;
-			break;
-		case GRADIENT_CONIC:
-			value = fabs(atan2(y, x)) / M_PI * 256;
-			break;
-		case GRADIENT_XY:
-			value = fabs(x) * fabs(y) / 16;
-			break;
-		case GRADIENT_SQRT_XY:
-		default:
-			value = sqrt(fabs(x) * fabs(y)) * 4;
-			break;
-	}
-	if (!(value > 0))
-		return 0;
-	return value >= 255 ? 255 : (int)value;
-}
-
-
-// A span generator that looks every pixel centre up in gradient space.
-// Written here rather than taken from AGG's span_gradient because that one
-// works in int and overflows for the far-off points a steep gradient
-// matrix produces.
-template<class Transform>
-class GradientSpan {
-public:
-	GradientSpan(const Transform& toGradient, GradientKind kind,
-		const agg::rgba8* ramp)
-		:
-		fToGradient(toGradient),
-		fKind(kind),
-		fRamp(ramp)
-	{
-	}
-
-	void prepare() {}
-
-	void generate(agg::rgba8* span, int x, int y, unsigned length)
-	{
-		switch (fKind) {
-			case GRADIENT_LINEAR:
-				_Generate<GRADIENT_LINEAR>(span, x, y, length);
-				break;
-			case GRADIENT_CIRCULAR:
-				_Generate<GRADIENT_CIRCULAR>(span, x, y, length);
-				break;
-			case GRADIENT_DIAMOND:
-				_Generate<GRADIENT_DIAMOND>(span, x, y, length);
-				break;
-			case GRADIENT_CONIC:
-				_Generate<GRADIENT_CONIC>(span, x, y, length);
-				break;
-			case GRADIENT_XY:
-				_Generate<GRADIENT_XY>(span, x, y, length);
-				break;
-			case GRADIENT_SQRT_XY:
-			default:
-				_Generate<GRADIENT_SQRT_XY>(span, x, y, length);
-				break;
-		}
-	}
-
-private:
-	template<GradientKind kKind>
-	void _Generate(agg::rgba8* span, int x, int y, unsigned length)
-	{
-		_Walk<kKind>(fToGradient, span, x, y, length);
-	}
-
-	// Along a row an affine map moves by a constant step.
-	template<GradientKind kKind>
-	void _Walk(const agg::trans_affine& map, agg::rgba8* span, int x, int y,
-		unsigned length)
-	{
-		double gx = x + 0.5;
-		double gy = y + 0.5;
-		map.transform(&gx, &gy);
-		for (unsigned i = 0; i < length; i++) {
-			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
-			gx += map.sx;
-			gy += map.shy;
-		}
-	}
-
-	template<GradientKind kKind>
-	void _Walk(const agg::trans_perspective& map, agg::rgba8* span, int x,
-		int y, unsigned length)
-	{
-		for (unsigned i = 0; i < length; i++) {
-			double gx = x + i + 0.5;
-			double gy = y + 0.5;
-			map.transform(&gx, &gy);
-			span[i] = fRamp[RampIndex<kKind>(gx, gy)];
-		}
-	}
-
-	Transform			fToGradient;
-	GradientKind		fKind;
-	const agg::rgba8*	fRamp;
+// A gradient's 256 colours in pixel order (B, G, R, A), and whether all
+// are opaque.
+struct PixelRamp {
+	uint32	colors[256];
+	bool	opaque;
 };
 
 
-template<class Transform, class BaseRenderer>
-void
-PaintGradient(Rasterizer& rasterizer, BaseRenderer& base,
-	const Transform& toGradient, GradientKind kind, const agg::rgba8* ramp)
+// Ramps of the styles the icon's visible shapes paint with gradients, by
+// style index, built once for all shapes and bands.
+std::vector<PixelRamp>
+BuildRamps(const Icon& icon, double scale)
 {
-	agg::scanline_u8 scanline;
-	agg::span_allocator<agg::rgba8> allocator;
-	GradientSpan<Transform> span(toGradient, kind, ramp);
-	agg::render_scanlines_aa(rasterizer, scanline, base, allocator, span);
+	std::vector<PixelRamp> ramps;
+	std::vector<bool> used(icon.styles.size(), false);
+	bool any = false;
+	for (const Shape& shape : icon.shapes) {
+		if (shape.styleIndex >= 0 && (size_t)shape.styleIndex < used.size()
+			&& icon.styles[shape.styleIndex].hasGradient
+			&& IsShapeVisible(shape, scale)) {
+			used[shape.styleIndex] = true;
+			any = true;
+		}
+	}
+	if (!any)
+		return ramps;
+	ramps.resize(icon.styles.size());
+	for (size_t index = 0; index < used.size(); index++) {
+		if (!used[index])
+			continue;
+		Color straight[256];
+		BuildGradientRamp(icon.styles[index].gradient, straight);
+		PixelRamp& ramp = ramps[index];
+		ramp.opaque = true;
+		for (int i = 0; i < 256; i++) {
+			const uint8 bytes[4] = {straight[i].blue, straight[i].green,
+				straight[i].red, straight[i].alpha};
+			memcpy(&ramp.colors[i], bytes, 4);
+			ramp.opaque = ramp.opaque && straight[i].alpha == 255;
+		}
+	}
+	return ramps;
 }
 
 
-template<class BaseRenderer>
-void
-PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
-	BaseRenderer& base, double scale)
+// The rows a band paints, [first, end).
+struct Rows {
+	int		first;
+	int		end;
+};
+
+
+// One shape made ready to paint: its coverage and how to colour it.
+// Preparing (outline, transformers, rasterizing) is the costly part and
+// runs for several shapes at once; painting then runs in bands.
+struct PreparedShape {
+	enum Paint {
+		PAINT_NOTHING,
+		PAINT_SOLID,
+		PAINT_GRADIENT,
+		PAINT_PERSPECTIVE_GRADIENT
+	};
+
+	Paint					paint = PAINT_NOTHING;
+	status_t				status = B_OK;
+	GeometryUsage			usage;
+	agg::rgba8				color;
+	const PixelRamp*		ramp = nullptr;
+	GradientKind			kind = GRADIENT_LINEAR;
+	agg::trans_affine		toGradient;
+	agg::trans_perspective	projective;
+	ShapeCoverage			coverage;
+};
+
+
+// Works out how the shape is coloured; false when it shows nothing.
+bool
+ChoosePaint(const Icon& icon, const Shape& shape, double scale,
+	const PixelRamp* ramps, PreparedShape& prepared)
 {
-	if (!IsShapeVisible(shape, scale))
-		return;
-	if (shape.styleIndex < 0 || (size_t)shape.styleIndex >= icon.styles.size())
-		return;
 	const Style& style = icon.styles[shape.styleIndex];
-
-	agg::trans_affine toPixels = ToAgg(shape.transformation);
-	toPixels *= agg::trans_affine_scaling(scale);
-	if (!MatrixIsFinite(toPixels))
-		return;
-
-	// Curves are flattened before the transformers, so their precision has
-	// to anticipate every scaling that follows.
-	double approximation = ScaleOf(toPixels);
-	for (const Transformer& transformer : shape.transformers) {
-		if (transformer.kind == TRANSFORMER_AFFINE)
-			approximation *= ScaleOf(ToAgg(transformer.matrix));
-	}
-	approximation = ClampApproximation(approximation);
-
-	agg::path_storage outline;
-	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
-		return;
-
-	agg::conv_curve<agg::path_storage> curves(outline);
-	curves.approximation_scale(approximation);
-	if (shape.transformers.empty()) {
-		if (!AddToRasterizer(curves, toPixels, shape.hinting, rasterizer))
-			return;
-	} else {
-		agg::path_storage stages[2];
-		stages[0].concat_path(curves);
-		int current = 0;
-		for (const Transformer& transformer : shape.transformers) {
-			agg::path_storage& next = stages[1 - current];
-			next.remove_all();
-			if (!ApplyTransformer(transformer, stages[current], next,
-					approximation))
-				return;
-			current = 1 - current;
-		}
-		if (!AddToRasterizer(stages[current], toPixels, shape.hinting,
-				rasterizer))
-			return;
-	}
-
 	if (!style.hasGradient) {
 		if (style.color.alpha == 0)
-			return;
-		agg::rgba8 color(style.color.red, style.color.green, style.color.blue,
-			style.color.alpha);
-		// Packed scanlines hand the inside of a shape over as whole runs.
-		agg::scanline_p8 scanline;
-		agg::render_scanlines_aa_solid(rasterizer, scanline, base, color);
-		return;
+			return false;
+		prepared.color = agg::rgba8(style.color.red, style.color.green,
+			style.color.blue, style.color.alpha);
+		prepared.paint = PreparedShape::PAINT_SOLID;
+		return true;
 	}
 
 	const Gradient& gradient = style.gradient;
-	Color straight[256];
-	BuildGradientRamp(gradient, straight);
-	agg::rgba8 ramp[256];
-	for (int i = 0; i < 256; i++) {
-		ramp[i] = agg::rgba8(straight[i].red, straight[i].green,
-			straight[i].blue, straight[i].alpha);
-	}
+	prepared.ramp = &ramps[shape.styleIndex];
+	prepared.kind = gradient.kind;
 
 	// Gradient space to pixels: the gradient matrix, then (when it inherits)
 	// the shape's perspective transformers and matrix, then the scale.
@@ -698,18 +686,183 @@ PaintShape(const Icon& icon, const Shape& shape, Rasterizer& rasterizer,
 		projective.multiply(afterwards);
 		if (!MatrixIsFinite(projective) || !projective.invert()
 			|| !MatrixIsFinite(projective))
-			return;
-		PaintGradient(rasterizer, base, projective, gradient.kind, ramp);
+			return false;
+		prepared.projective = projective;
+		prepared.paint = PreparedShape::PAINT_PERSPECTIVE_GRADIENT;
+		return true;
+	}
+	agg::trans_affine toGradient = gradientToShape;
+	toGradient *= afterwards;
+	double determinant = toGradient.determinant();
+	if (!isfinite(determinant) || determinant == 0)
+		return false;
+	toGradient.invert();
+	if (!MatrixIsFinite(toGradient))
+		return false;
+	prepared.toGradient = toGradient;
+	prepared.paint = PreparedShape::PAINT_GRADIENT;
+	return true;
+}
+
+
+// Outline, transformers and rasterizing for one shape, charged to a budget
+// of its own; the icon's totals are summed in shape order afterwards.
+// prepared.status is B_BAD_DATA when the shape runs out of budget; a shape
+// whose numbers make no sense paints nothing.
+void
+PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
+	int32 height, const PixelRamp* ramps, GeometryBudget::Shared& totals,
+	Rasterizer& rasterizer, PreparedShape& prepared)
+{
+	prepared.paint = PreparedShape::PAINT_NOTHING;
+	prepared.status = B_OK;
+	prepared.usage = GeometryUsage();
+	prepared.coverage.Clear();
+
+	if (!IsShapeVisible(shape, scale))
+		return;
+	if (shape.styleIndex < 0 || (size_t)shape.styleIndex >= icon.styles.size())
+		return;
+
+	agg::trans_affine toPixels = ToAgg(shape.transformation);
+	toPixels *= agg::trans_affine_scaling(scale);
+	if (!MatrixIsFinite(toPixels))
+		return;
+
+	// Curves are flattened before the transformers, so their precision has
+	// to anticipate every scaling that follows.
+	double approximation = ScaleOf(toPixels);
+	for (const Transformer& transformer : shape.transformers) {
+		if (transformer.kind == TRANSFORMER_AFFINE)
+			approximation *= ScaleOf(ToAgg(transformer.matrix));
+	}
+	approximation = ClampApproximation(approximation);
+
+	agg::path_storage outline;
+	if (!BuildOutline(icon, shape, outline) || outline.total_vertices() == 0)
+		return;
+
+	GeometryBudget budget(width, height, &totals);
+	rasterizer.reset();
+	rasterizer.clip_box(0, 0, width, height);
+	agg::conv_curve<agg::path_storage> curves(outline);
+	curves.approximation_scale(approximation);
+	status_t status;
+	if (shape.transformers.empty()) {
+		status = AddToRasterizer(curves, toPixels, shape.hinting, rasterizer,
+			budget, width, height);
 	} else {
-		agg::trans_affine toGradient = gradientToShape;
-		toGradient *= afterwards;
-		double determinant = toGradient.determinant();
-		if (!isfinite(determinant) || determinant == 0)
+		agg::path_storage stages[2];
+		status = BoundedConcat(curves, stages[0], budget) ? B_OK : B_BAD_DATA;
+		int current = 0;
+		for (size_t i = 0; status == B_OK && i < shape.transformers.size();
+				i++) {
+			agg::path_storage& next = stages[1 - current];
+			next.remove_all();
+			status = ApplyTransformer(shape.transformers[i], stages[current],
+				next, approximation, budget);
+			current = 1 - current;
+		}
+		if (status == B_OK) {
+			status = AddToRasterizer(stages[current], toPixels, shape.hinting,
+				rasterizer, budget, width, height);
+		}
+	}
+	prepared.usage = budget.Usage();
+	if (status != B_OK) {
+		if (status == B_BAD_DATA)
+			prepared.status = B_BAD_DATA;
+		return;
+	}
+
+	if (!ChoosePaint(icon, shape, scale, ramps, prepared)
+		|| !rasterizer.rewind_scanlines())
+		return;
+	agg::scanline_p8 scanline;
+	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+	while (rasterizer.sweep_scanline(scanline)) {
+		if (scanline.y() >= 0 && scanline.y() < height)
+			prepared.coverage.Add(scanline, width);
+	}
+}
+
+
+template<class PixelFormat, class Transform>
+void
+PaintGradientRows(PixelFormat& pixels, const PreparedShape& prepared,
+	const Transform& toGradient, RampBlendFunction blend, const Rows& rows)
+{
+	const ShapeCoverage& coverage = prepared.coverage;
+	const uint32* ramp = prepared.ramp->colors;
+	const bool rampOpaque = prepared.ramp->opaque;
+	const int kChunk = 256;
+	uint8 indices[kChunk];
+	GradientIndex<Transform> index(toGradient, prepared.kind);
+	for (size_t r = coverage.FirstRowFrom(rows.first);
+			r < coverage.rows.size() && coverage.rows[r].y < rows.end; r++) {
+		const ShapeCoverage::Row& row = coverage.rows[r];
+		for (uint32 s = row.first; s < row.first + row.count; s++) {
+			const ShapeCoverage::Span& span = coverage.spans[s];
+			const uint8* covers = coverage.covers.data() + span.covers;
+			const bool solid = span.length < 0;
+			int x = span.x;
+			int length = solid ? -span.length : span.length;
+			const uint8 cover = *covers;
+			while (length > 0) {
+				int count = length < kChunk ? length : kChunk;
+				index.Generate(indices, x, row.y, count);
+				if (solid && cover == 255 && rampOpaque)
+					pixels.copy_ramp_span(x, row.y, count, indices, ramp);
+				else {
+					pixels.blend_ramp_span(x, row.y, count, indices, ramp,
+						solid ? nullptr : covers, cover, blend);
+				}
+				if (!solid)
+					covers += count;
+				x += count;
+				length -= count;
+			}
+		}
+	}
+}
+
+
+// Paints the band's rows of a prepared shape.
+template<class PixelFormat>
+void
+PaintShape(PixelFormat& pixels, const PreparedShape& prepared,
+	RampBlendFunction blend, const Rows& rows)
+{
+	const ShapeCoverage& coverage = prepared.coverage;
+	switch (prepared.paint) {
+		case PreparedShape::PAINT_NOTHING:
 			return;
-		toGradient.invert();
-		if (!MatrixIsFinite(toGradient))
+		case PreparedShape::PAINT_SOLID:
+			for (size_t r = coverage.FirstRowFrom(rows.first);
+					r < coverage.rows.size() && coverage.rows[r].y < rows.end;
+					r++) {
+				const ShapeCoverage::Row& row = coverage.rows[r];
+				for (uint32 s = row.first; s < row.first + row.count; s++) {
+					const ShapeCoverage::Span& span = coverage.spans[s];
+					const uint8* covers = coverage.covers.data() + span.covers;
+					if (span.length < 0) {
+						pixels.blend_hline(span.x, row.y, -span.length,
+							prepared.color, *covers);
+					} else {
+						pixels.blend_solid_hspan(span.x, row.y, span.length,
+							prepared.color, covers);
+					}
+				}
+			}
 			return;
-		PaintGradient(rasterizer, base, toGradient, gradient.kind, ramp);
+		case PreparedShape::PAINT_GRADIENT:
+			PaintGradientRows(pixels, prepared, prepared.toGradient, blend,
+				rows);
+			return;
+		case PreparedShape::PAINT_PERSPECTIVE_GRADIENT:
+			PaintGradientRows(pixels, prepared, prepared.projective, blend,
+				rows);
+			return;
 	}
 }
 
@@ -787,7 +940,10 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 	fWidth(width),
 	fHeight(height),
 	fBytesPerRow(bytesPerRow),
-	fHasAlpha(hasAlpha)
+	fHasAlpha(hasAlpha),
+	fBlend(BestRampBlend()),
+	fThreads(0),
+	fClear(false)
 {
 }
 
@@ -810,34 +966,104 @@ Renderer::Render(const Icon& icon)
 	status_t status = InitCheck();
 	if (status != B_OK)
 		return status;
+	fUsage = GeometryUsage();
 
-	if (!fHasAlpha) {
-		for (int32 y = 0; y < fHeight; y++) {
-			uint8* row = fBits + (size_t)y * fBytesPerRow;
-			for (int32 x = 0; x < fWidth; x++)
-				row[x * 4 + 3] = 255;
-		}
+	// Bands pay once a bitmap is large; each is at least kMinBandRows high.
+	const int64 kMinBandPixels = 384 * 384;
+	const int32 kMinBandRows = 64;
+	int32 bands = 1;
+	if ((int64)fWidth * fHeight >= kMinBandPixels && fThreads != 1) {
+		bands = fThreads > 0 ? fThreads : BandPool::Default().CountThreads();
+		if (bands > fHeight / kMinBandRows)
+			bands = fHeight / kMinBandRows;
+		if (bands < 1)
+			bands = 1;
 	}
+	BandPool& pool = BandPool::Default();
+	auto run = [&](int32 count, const std::function<void(int32)>& job) {
+		if (bands == 1) {
+			for (int32 i = 0; i < count; i++)
+				job(i);
+		} else
+			pool.Run(count, job);
+	};
 
-	if (fHasAlpha)
-		_Render<StraightBgra<false> >(icon);
-	else
-		_Render<StraightBgra<true> >(icon);
+	const std::vector<PixelRamp> ramps = BuildRamps(icon, Scale());
+	const PixelRamp* rampData = ramps.empty() ? nullptr : ramps.data();
+	const double scale = Scale();
+	const double maxEdges = (double)GeometryBudget::kEdgeSides
+		* ((double)fWidth + fHeight);
+
+	// Shapes are prepared a batch at a time, several at once, then painted
+	// in order, band by band; the first painting readies the rows.
+	const size_t kBatch = 64;
+	std::vector<PreparedShape> prepared(std::min(kBatch, icon.shapes.size()));
+	GeometryBudget::Shared totals;
+	double edges = 0;
+	bool first = true;
+	size_t start = 0;
+	do {
+		size_t count = std::min(kBatch, icon.shapes.size() - start);
+		// One job per thread, each with a rasterizer whose memory serves
+		// all the shapes it takes.
+		std::atomic<size_t> next(0);
+		int32 jobs = (int32)std::min((size_t)bands, count);
+		run(jobs, [&](int32) {
+			Rasterizer rasterizer;
+			for (size_t k; (k = next.fetch_add(1)) < count;) {
+				PrepareShape(icon, icon.shapes[start + k], scale, fWidth,
+					fHeight, rampData, totals, rasterizer, prepared[k]);
+			}
+		});
+		for (size_t k = 0; k < count; k++) {
+			const GeometryUsage& usage = prepared[k].usage;
+			fUsage.maxShapePoints = std::max(fUsage.maxShapePoints,
+				usage.maxShapePoints);
+			fUsage.iconPoints += usage.iconPoints;
+			fUsage.edgePixels += usage.edgePixels;
+			edges += (double)usage.edgePixels;
+			if (prepared[k].status == B_BAD_DATA
+				|| fUsage.iconPoints > GeometryBudget::kMaxIconPoints
+				|| edges > maxEdges)
+				return B_BAD_DATA;
+		}
+		run(bands, [&](int32 band) {
+			int32 firstRow = (int32)((int64)fHeight * band / bands);
+			int32 endRow = (int32)((int64)fHeight * (band + 1) / bands);
+			_Paint(prepared.data(), count, first, firstRow, endRow);
+		});
+		first = false;
+		start += count;
+	} while (start < icon.shapes.size());
 	return B_OK;
 }
 
 
-template<class PixelFormat>
 void
-Renderer::_Render(const Icon& icon)
+Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
+	int32 firstRow, int32 endRow) const
 {
-	PixelFormat pixels(fBits, fWidth, fHeight, fBytesPerRow);
-	agg::renderer_base<PixelFormat> base(pixels);
-	Rasterizer rasterizer;
-	rasterizer.clip_box(0, 0, fWidth, fHeight);
-	for (const Shape& shape : icon.shapes) {
-		rasterizer.reset();
-		PaintShape(icon, shape, rasterizer, base, Scale());
+	if (readyRows) {
+		for (int32 y = firstRow; y < endRow; y++) {
+			uint8* row = fBits + (size_t)y * fBytesPerRow;
+			if (fClear)
+				memset(row, 0, (size_t)fBytesPerRow);
+			if (!fHasAlpha) {
+				for (int32 x = 0; x < fWidth; x++)
+					row[x * 4 + 3] = 255;
+			}
+		}
+	}
+	const PreparedShape* prepared = (const PreparedShape*)shapes;
+	const Rows rows = {firstRow, endRow};
+	if (fHasAlpha) {
+		StraightBgra<false> pixels(fBits, fWidth, fHeight, fBytesPerRow);
+		for (size_t k = 0; k < count; k++)
+			PaintShape(pixels, prepared[k], fBlend, rows);
+	} else {
+		StraightBgra<true> pixels(fBits, fWidth, fHeight, fBytesPerRow);
+		for (size_t k = 0; k < count; k++)
+			PaintShape(pixels, prepared[k], fBlend, rows);
 	}
 }
 

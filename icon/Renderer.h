@@ -1,7 +1,9 @@
 #ifndef ICON_RENDERER_H
 #define ICON_RENDERER_H
 
+#include "icon/GeometryBudget.h"
 #include "icon/Icon.h"
+#include "icon/RampBlend.h"
 
 namespace icon {
 
@@ -24,7 +26,13 @@ namespace icon {
 //   6. blending over what is there, in straight alpha (see StraightBgra in
 //      the source).
 // Damaged geometry (non-finite numbers, singular gradient matrices) leaves
-// the affected shape out.
+// the affected shape out. An icon whose geometry exceeds the budget (see
+// GeometryBudget) fails with B_BAD_DATA, the buffer partly drawn or not at
+// all.
+//
+// On large bitmaps steps 2 to 5 run for several shapes at once on the band
+// pool's threads, and the painting in horizontal bands, shapes still in
+// order: the bytes are those of a render on one thread.
 class Renderer {
 public:
 								Renderer(uint8* bits, int32 width,
@@ -36,16 +44,41 @@ public:
 			status_t			Render(const Icon& icon);
 
 			double				Scale() const { return fWidth / 64.0; }
+	// What the last Render() produced, up to where it stopped.
+			const GeometryUsage& Usage() const { return fUsage; }
+
+	// The gradient blend to use instead of the fastest the processor has
+	// (the results are the same; for tests and benchmarks).
+			void				SetRampBlend(RampBlendFunction blend)
+									{ fBlend = blend; }
+
+	// Large bitmaps are drawn in horizontal bands on several threads, with
+	// the same bytes as on one. 0: as many as the band pool has; 1: on the
+	// calling thread only.
+			void				SetThreads(int32 threads)
+									{ fThreads = threads; }
+
+	// Whether Render() clears the buffer's pixels (to transparent black)
+	// before drawing: faster than a clear beforehand, as each band clears
+	// its own rows.
+			void				SetClearFirst(bool clear) { fClear = clear; }
 
 private:
-	template<class PixelFormat>
-			void				_Render(const Icon& icon);
+	// Paints count PreparedShapes (see the source) into rows firstRow ...
+	// endRow - 1, readying the rows first when asked.
+			void				_Paint(const void* shapes, size_t count,
+									bool readyRows, int32 firstRow,
+									int32 endRow) const;
 
 			uint8*				fBits;
 			int32				fWidth;
 			int32				fHeight;
 			int32				fBytesPerRow;
 			bool				fHasAlpha;
+			RampBlendFunction	fBlend;
+			int32				fThreads;
+			bool				fClear;
+			GeometryUsage		fUsage;
 };
 
 // Renders icon over the buffer; see Renderer. Start from an all-zero buffer

@@ -13,8 +13,10 @@
 // The flat format is tried first: its magic is checked at once, while a
 // document reader would first have to take the whole message apart. A
 // bitmap is only cleared and drawn into once the data has been read, so
-// rejected data leaves it as it was; a new one is still clear, and its
-// pages are left for the renderer to touch.
+// rejected data leaves it as it was. A new one is still clear, and its
+// pages are left for the renderer to touch; any other is cleared by the
+// renderer row by row as it draws. An icon refused while drawing (its
+// geometry past the renderer's budget) leaves it clear.
 status_t
 BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 {
@@ -39,9 +41,16 @@ BIconUtils::GetVectorIcon(const uint8* buffer, size_t size, BBitmap* result)
 	BRect bounds = result->Bounds();
 	bool clear = result->fUntouched;
 	uint8* bits = (uint8*)result->Bits();
-	if (!clear)
-		memset(bits, 0, result->BitsLength());
 	icon::Renderer renderer(bits, bounds.IntegerWidth() + 1,
 		bounds.IntegerHeight() + 1, result->BytesPerRow(), space == B_RGBA32);
-	return renderer.Render(vectorIcon);
+	if (renderer.InitCheck() != B_OK) {
+		if (!clear)
+			memset(bits, 0, result->BitsLength());
+		return renderer.InitCheck();
+	}
+	renderer.SetClearFirst(!clear);
+	status = renderer.Render(vectorIcon);
+	if (status != B_OK)
+		memset(bits, 0, result->BitsLength());
+	return status;
 }

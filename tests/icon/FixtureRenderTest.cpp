@@ -6,7 +6,10 @@
 #include <Bitmap.h>
 #include <IconUtils.h>
 
+#include "icon/FlatFormat.h"
+#include "icon/MessageFormat.h"
 #include "icon/Png.h"
+#include "icon/Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,34 @@ TEST(FixtureIcons, RenderAtIconSizes)
 	if (!sheet.empty()) {
 		EXPECT_EQ(B_OK, icon::WritePng(sheetPath, sheet.data(), sheetWidth,
 			sheetHeight, sheetWidth * 4));
+	}
+}
+
+
+// The geometry budget sits far above what real icons need: each uses less
+// than a sixteenth of every limit (at 256 px; points grow slowly with size,
+// edge length in bitmap sides hardly at all).
+TEST(FixtureIcons, StayFarInsideTheGeometryBudget)
+{
+	typedef icon::GeometryBudget Budget;
+	const int32 size = 256;
+	for (const std::string& name : FixtureIcons()) {
+		SCOPED_TRACE(name);
+		std::vector<uint8> data = ReadFile(std::string(TOLM_FIXTURES) + "/"
+			+ name);
+		icon::Icon vectorIcon;
+		if (icon::ReadFlatIcon(data.data(), data.size(), &vectorIcon) != B_OK) {
+			vectorIcon = icon::Icon();
+			ASSERT_EQ(B_OK, icon::ReadMessageIcon(data.data(), data.size(),
+				&vectorIcon));
+		}
+		std::vector<uint8> bits((size_t)size * size * 4, 0);
+		icon::Renderer renderer(bits.data(), size, size, size * 4);
+		ASSERT_EQ(B_OK, renderer.Render(vectorIcon));
+		const icon::GeometryUsage& usage = renderer.Usage();
+		EXPECT_LT(usage.maxShapePoints, Budget::kMaxShapePoints / 16);
+		EXPECT_LT(usage.iconPoints, Budget::kMaxIconPoints / 16);
+		EXPECT_LT(usage.edgePixels, Budget::kEdgeSides * 2 * size / 16);
 	}
 }
 

@@ -625,6 +625,17 @@ TEST(FlatFormat, IconsOverTheLimitsAreRefused)
 		{"path index past the end", [](Icon* icon) {
 			icon->shapes[0].pathIndices = {1};
 		}},
+		{"more bytes than a reader takes", [](Icon* icon) {
+			Path curve;
+			for (int i = 0; i < 255; i++) {
+				Vertex vertex;
+				vertex.point = {100.5f, 0.5f + i / 3.0f};
+				vertex.in = {120.5f, 10.5f};
+				vertex.out = {-20.5f, 150.5f};
+				curve.vertices.push_back(vertex);
+			}
+			icon->paths.assign(255, curve);
+		}},
 	};
 	for (const Case& c : cases) {
 		Icon icon;

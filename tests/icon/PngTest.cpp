@@ -34,21 +34,25 @@ TEST(Png, RoundTripKeepsStraightColours)
 			p[3] = (uint8)(x * 60);		// colour kept even at alpha 0
 		}
 	}
-	std::string path = TempPath("round.png");
-	ASSERT_EQ(B_OK, icon::WritePng(path.c_str(), pixels.data(), width, height,
-		rowBytes));
+	for (icon::PngCompression compression
+			: {icon::PNG_COMPRESSION_FAST, icon::PNG_COMPRESSION_BEST}) {
+		SCOPED_TRACE(compression);
+		std::string path = TempPath("round.png");
+		ASSERT_EQ(B_OK, icon::WritePng(path.c_str(), pixels.data(), width,
+			height, rowBytes, compression));
 
-	std::vector<uint8> read;
-	int32 w = 0;
-	int32 h = 0;
-	ASSERT_EQ(B_OK, icon::ReadPng(path.c_str(), &read, &w, &h));
-	ASSERT_EQ(width, w);
-	ASSERT_EQ(height, h);
-	for (int32 y = 0; y < height; y++) {
-		for (int32 i = 0; i < width * 4; i++)
-			EXPECT_EQ(pixels[y * rowBytes + i], read[y * width * 4 + i]);
+		std::vector<uint8> read;
+		int32 w = 0;
+		int32 h = 0;
+		ASSERT_EQ(B_OK, icon::ReadPng(path.c_str(), &read, &w, &h));
+		ASSERT_EQ(width, w);
+		ASSERT_EQ(height, h);
+		for (int32 y = 0; y < height; y++) {
+			for (int32 i = 0; i < width * 4; i++)
+				EXPECT_EQ(pixels[y * rowBytes + i], read[y * width * 4 + i]);
+		}
+		remove(path.c_str());
 	}
-	remove(path.c_str());
 }
 
 

@@ -1,9 +1,12 @@
 # The renderer: goldens, its rules, librsvg as an independent check, every
 # fixture icon through GetVectorIcon, and a fuzz target over the whole path.
-add_executable(icon_render_test RenderTest.cpp PngTest.cpp)
-target_link_libraries(icon_render_test PRIVATE icon GTest::gtest_main)
+add_executable(icon_render_test RenderTest.cpp PngTest.cpp BudgetTest.cpp
+	RampBlendTest.cpp)
+target_link_libraries(icon_render_test PRIVATE be_graphics icon
+	GTest::gtest_main)
 target_compile_definitions(icon_render_test PRIVATE
-	TOLM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
+	TOLM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden"
+	TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(icon_render_test)
 gtest_discover_tests(icon_render_test)
 
@@ -31,3 +34,6 @@ endif()
 
 tolm_fuzz_target(icon_render_fuzz RenderFuzz.cpp LINK be_graphics icon
 	SEEDS ${TOLM_FIXTURES})
+
+# Valid icons built from the fuzz bytes, in both formats, drawn at 64 px.
+tolm_fuzz_target(icon_model_fuzz IconModelFuzz.cpp LINK be_graphics icon)

@@ -24,7 +24,7 @@ namespace {
 
 const char* const kUsage =
 	"usage: icontool compile IN.svg -o OUT [--flat]\n"
-	"       icontool render IN --size N -o OUT.png\n"
+	"       icontool render IN --size N -o OUT.png [--best]\n"
 	"       icontool info IN\n"
 	"       icontool svg IN -o OUT.svg\n"
 	"\n"
@@ -41,7 +41,8 @@ const char* const kUsage =
 	"         model cannot express exactly is an error. The attributes\n"
 	"         data-min-scale and data-max-scale (0 to 4; pixel size / 64)\n"
 	"         give an element's shapes the range of scales they show at.\n"
-	"render   draws the icon into an N by N PNG.\n"
+	"render   draws the icon into an N by N PNG, compressed for speed; with\n"
+	"         --best for the smallest file.\n"
 	"info     prints the composition as \"key: value\" lines.\n"
 	"svg      writes an SVG to look at in a browser. What SVG cannot show\n"
 	"         (diamond, conic and xy gradients, contours, perspective,\n"
@@ -213,6 +214,7 @@ struct Arguments {
 	std::string					output;
 	int							size = 0;
 	bool						flat = false;
+	bool						best = false;
 };
 
 
@@ -231,6 +233,8 @@ ParseArguments(int argc, char** argv, Arguments* arguments, bool allowFlat,
 			arguments->output = argv[++i];
 		} else if (allowFlat && argument == "--flat") {
 			arguments->flat = true;
+		} else if (allowSize && argument == "--best") {
+			arguments->best = true;
 		} else if (allowSize && argument == "--size") {
 			char* end = nullptr;
 			long size = i + 1 < argc ? strtol(argv[i + 1], &end, 10) : 0;
@@ -301,13 +305,22 @@ Render(const Arguments& arguments)
 		return 1;
 	int32 size = arguments.size;
 	std::vector<uint8> bits((size_t)size * size * 4, 0);
-	if (icon::RenderIcon(result, bits.data(), size, size, size * 4) != B_OK) {
+	status_t status = icon::RenderIcon(result, bits.data(), size, size,
+		size * 4);
+	if (status == B_BAD_DATA) {
+		fprintf(stderr, "%s: error: the icon's geometry is too large to draw "
+			"(far more points or edges than any real icon)\n",
+			arguments.inputs[0].c_str());
+		return 1;
+	}
+	if (status != B_OK) {
 		fprintf(stderr, "%s: error: could not render the icon\n",
 			arguments.inputs[0].c_str());
 		return 1;
 	}
 	if (icon::WritePng(arguments.output.c_str(), bits.data(), size, size,
-			size * 4) != B_OK) {
+			size * 4, arguments.best ? icon::PNG_COMPRESSION_BEST
+				: icon::PNG_COMPRESSION_FAST) != B_OK) {
 		fprintf(stderr, "%s: error: could not write the PNG\n",
 			arguments.output.c_str());
 		return 1;

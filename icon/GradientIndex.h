@@ -1,0 +1,230 @@
+#ifndef ICON_GRADIENT_INDEX_H
+#define ICON_GRADIENT_INDEX_H
+
+// Ramp indices (0 ... 255) for runs of pixel centres, from a pixel-to-
+// gradient-space map. Written here rather than taken from AGG's
+// span_gradient because that one works in int and overflows for the
+// far-off points a steep gradient matrix produces.
+
+#include "icon/Icon.h"
+#include "icon/SquareRoots.h"
+
+#include <agg_trans_affine.h>
+#include <agg_trans_perspective.h>
+
+#include <math.h>
+
+namespace icon {
+
+
+// |atan2(y, x)| in 0 ... pi from an odd polynomial on the first octant
+// (error below 2e-6 radians, a seven-thousandth of a ramp step): libm's atan2
+// would be most of a conic gradient's cost.
+inline double
+AbsoluteAngle(double x, double y)
+{
+	double ax = fabs(x);
+	double ay = fabs(y);
+	double large = ax > ay ? ax : ay;
+	double small = ax > ay ? ay : ax;
+	if (!(large > 0))
+		return 0;
+	double a = small / large;
+	double s = a * a;
+	double angle = a * (0.99997726 + s * (-0.33262347 + s * (0.19354346
+		+ s * (-0.11643287 + s * (0.05265332 + s * -0.01172120)))));
+	if (ay > ax)
+		angle = M_PI / 2 - angle;
+	if (x < 0)
+		angle = M_PI - angle;
+	return angle;
+}
+
+
+// Colour ramp index for a point in gradient space; roots: SquareRoots().
+template<GradientKind kKind>
+inline uint8
+RampIndex(double x, double y, const uint8* roots)
+{
+	double value;
+	switch (kKind) {
+		case GRADIENT_LINEAR:
+			value = (x + 64) * 2;
+			break;
+		case GRADIENT_CIRCULAR:
+		{
+			double scaled = (x * x + y * y) * 16;
+			if (!(scaled < 65536))
+				return !(scaled >= 0) ? 0 : 255;
+			return roots[(int)scaled];
+		}
+		case GRADIENT_DIAMOND:
+			value = fmax(fabs(x), fabs(y)) * 4;
+			break;
+		case GRADIENT_CONIC:
+			value = AbsoluteAngle(x, y) * (256 / M_PI);
+			break;
+		case GRADIENT_XY:
+			value = fabs(x) * fabs(y) / 16;
+			break;
+		case GRADIENT_SQRT_XY:
+		default:
+			value = sqrt(fabs(x) * fabs(y)) * 4;
+			break;
+	}
+	if (!(value > 0))
+		return 0;
+	return value >= 255 ? 255 : (uint8)(int)value;
+}
+
+
+template<class Transform>
+class GradientIndex {
+public:
+	GradientIndex(const Transform& toGradient, GradientKind kind)
+		:
+		fToGradient(toGradient),
+		fKind(kind),
+		fRoots(SquareRoots())
+	{
+	}
+
+	// Indices of the pixels (x, y) ... (x + count - 1, y).
+	void Generate(uint8* indices, int x, int y, int count) const
+	{
+		switch (fKind) {
+			case GRADIENT_LINEAR:
+				_Linear(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_CIRCULAR:
+				_Circular(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_DIAMOND:
+				_Walk<GRADIENT_DIAMOND>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_CONIC:
+				_Walk<GRADIENT_CONIC>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_XY:
+				_Walk<GRADIENT_XY>(fToGradient, fRoots, indices, x, y, count);
+				break;
+			case GRADIENT_SQRT_XY:
+			default:
+				_Walk<GRADIENT_SQRT_XY>(fToGradient, fRoots, indices, x, y, count);
+				break;
+		}
+	}
+
+private:
+	// Along a row an affine map moves by a constant step.
+	template<GradientKind kKind>
+	static void _Walk(const agg::trans_affine& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		for (int i = 0; i < count; i++) {
+			indices[i] = RampIndex<kKind>(gx, gy, roots);
+			gx += map.sx;
+			gy += map.shy;
+		}
+	}
+
+	template<GradientKind kKind>
+	static void _Walk(const agg::trans_perspective& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		for (int i = 0; i < count; i++) {
+			double gx = x + i + 0.5;
+			double gy = y + 0.5;
+			map.transform(&gx, &gy);
+			indices[i] = RampIndex<kKind>(gx, gy, roots);
+		}
+	}
+
+	// A linear index is an affine function of x along the row: stepped in
+	// 32.32 fixed point where the run's ends are in reach, each pixel
+	// clamped to the ramp.
+	static void _Linear(const agg::trans_affine& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		double start = (gx + 64) * 2;
+		double step = map.sx * 2;
+		double end = start + step * count;
+		const double kReach = 1 << 30;
+		if (!(fabs(start) < kReach && fabs(end) < kReach)) {
+			_Walk<GRADIENT_LINEAR>(map, roots, indices, x, y, count);
+			return;
+		}
+		const double kOne = 4294967296.0;
+		int64 value = (int64)floor(start * kOne);
+		int64 delta = (int64)floor(step * kOne + 0.5);
+		for (int i = 0; i < count; i++) {
+			int64 whole = value >> 32;
+			indices[i] = whole < 0 ? 0 : whole > 255 ? 255 : (uint8)whole;
+			value += delta;
+		}
+	}
+
+	// A circular index from the squared distance, which changes along the
+	// row by a step that itself grows by a constant: exact in 40.24 fixed
+	// point where the run stays within 128 units of the centre, so the
+	// square fits 64 bits. Farther runs (mostly beyond the ramp's end) take
+	// the plain walk.
+	static void _Circular(const agg::trans_affine& map, const uint8* roots,
+		uint8* indices, int x, int y, int count)
+	{
+		double gx = x + 0.5;
+		double gy = y + 0.5;
+		map.transform(&gx, &gy);
+		double endX = gx + map.sx * count;
+		double endY = gy + map.shy * count;
+		const double kReach = 128;
+		if (!(fabs(gx) < kReach && fabs(gy) < kReach && fabs(endX) < kReach
+				&& fabs(endY) < kReach)) {
+			_Walk<GRADIENT_CIRCULAR>(map, roots, indices, x, y, count);
+			return;
+		}
+		const double kOne = 16777216.0;
+		// Unsigned, so the products wrap instead of overflowing: the true
+		// squares along the run stay below 2^63, which makes the sums exact.
+		uint64 px = (uint64)(int64)floor(gx * kOne + 0.5);
+		uint64 py = (uint64)(int64)floor(gy * kOne + 0.5);
+		uint64 dx = (uint64)(int64)floor(map.sx * kOne + 0.5);
+		uint64 dy = (uint64)(int64)floor(map.shy * kOne + 0.5);
+		// (16 * distance^2) has its units at bit 44.
+		uint64 square = px * px + py * py;
+		uint64 step = 2 * px * dx + dx * dx + 2 * py * dy + dy * dy;
+		const uint64 growth = 2 * (dx * dx + dy * dy);
+		const uint64 kEnd = (uint64)1 << 60;
+		for (int i = 0; i < count; i++) {
+			indices[i] = square < kEnd ? roots[square >> 44] : 255;
+			square += step;
+			step += growth;
+		}
+	}
+
+	static void _Circular(const agg::trans_perspective& map,
+		const uint8* roots, uint8* indices, int x, int y, int count)
+	{
+		_Walk<GRADIENT_CIRCULAR>(map, roots, indices, x, y, count);
+	}
+
+	static void _Linear(const agg::trans_perspective& map,
+		const uint8* roots, uint8* indices, int x, int y, int count)
+	{
+		_Walk<GRADIENT_LINEAR>(map, roots, indices, x, y, count);
+	}
+
+	Transform		fToGradient;
+	GradientKind	fKind;
+	const uint8*	fRoots;
+};
+
+} // namespace icon
+
+#endif // ICON_GRADIENT_INDEX_H
