@@ -706,13 +706,15 @@ ChoosePaint(const Icon& icon, const Shape& shape, double scale,
 
 
 // Outline, transformers and rasterizing for one shape, charged to a budget
-// of its own; the icon's totals are summed in shape order afterwards.
+// of its own and to the icon's totals. With paintRow, each row is painted
+// as it comes, and the coverage holds one row at a time.
 // prepared.status is B_BAD_DATA when the shape runs out of budget; a shape
 // whose numbers make no sense paints nothing.
 void
 PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 	int32 height, const PixelRamp* ramps, GeometryBudget::Shared& totals,
-	Rasterizer& rasterizer, PreparedShape& prepared)
+	Rasterizer& rasterizer, PreparedShape& prepared,
+	const std::function<void(const PreparedShape&)>* paintRow = nullptr)
 {
 	prepared.paint = PreparedShape::PAINT_NOTHING;
 	prepared.status = B_OK;
@@ -781,8 +783,13 @@ PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 	agg::scanline_p8 scanline;
 	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
 	while (rasterizer.sweep_scanline(scanline)) {
-		if (scanline.y() >= 0 && scanline.y() < height)
-			prepared.coverage.Add(scanline, width);
+		if (scanline.y() < 0 || scanline.y() >= height)
+			continue;
+		if (paintRow != nullptr)
+			prepared.coverage.Clear();
+		prepared.coverage.Add(scanline, width);
+		if (paintRow != nullptr)
+			(*paintRow)(prepared);
 	}
 }
 
@@ -994,11 +1001,41 @@ Renderer::Render(const Icon& icon)
 	const double maxEdges = (double)GeometryBudget::kEdgeSides
 		* ((double)fWidth + fHeight);
 
+	GeometryBudget::Shared totals;
+	if (bands == 1) {
+		// One thread: each shape is painted row by row as it is swept, the
+		// coverage kept for a row only.
+		_Paint(nullptr, 0, true, 0, fHeight);
+		PreparedShape prepared;
+		Rasterizer rasterizer;
+		const Rows rows = {0, fHeight};
+		StraightBgra<false> straight(fBits, fWidth, fHeight, fBytesPerRow);
+		StraightBgra<true> opaque(fBits, fWidth, fHeight, fBytesPerRow);
+		const std::function<void(const PreparedShape&)> paintRow
+			= [&](const PreparedShape& shape) {
+				if (fHasAlpha)
+					PaintShape(straight, shape, fBlend, rows);
+				else
+					PaintShape(opaque, shape, fBlend, rows);
+			};
+		for (const Shape& shape : icon.shapes) {
+			PrepareShape(icon, shape, scale, fWidth, fHeight, rampData, totals,
+				rasterizer, prepared, &paintRow);
+			const GeometryUsage& usage = prepared.usage;
+			fUsage.maxShapePoints = std::max(fUsage.maxShapePoints,
+				usage.maxShapePoints);
+			fUsage.iconPoints += usage.iconPoints;
+			fUsage.edgePixels += usage.edgePixels;
+			if (prepared.status == B_BAD_DATA)
+				return B_BAD_DATA;
+		}
+		return B_OK;
+	}
+
 	// Shapes are prepared a batch at a time, several at once, then painted
 	// in order, band by band; the first painting readies the rows.
 	const size_t kBatch = 64;
 	std::vector<PreparedShape> prepared(std::min(kBatch, icon.shapes.size()));
-	GeometryBudget::Shared totals;
 	double edges = 0;
 	bool first = true;
 	size_t start = 0;
