@@ -1,6 +1,7 @@
 #include "icon/FlatFormat.h"
 
 #include "icon/Icon.h"
+#include "icon/Matrix.h"
 
 #include <cmath>
 #include <cstring>
@@ -1013,28 +1014,12 @@ WriteShape(FlatWriter& writer, const Shape& shape)
 }
 
 
-// outer after inner
-Matrix
-Multiply(const Matrix& outer, const Matrix& inner)
-{
-	Matrix result;
-	result.sx = outer.sx * inner.sx + outer.shx * inner.shy;
-	result.shy = outer.shy * inner.sx + outer.sy * inner.shy;
-	result.shx = outer.sx * inner.shx + outer.shx * inner.sy;
-	result.sy = outer.shy * inner.shx + outer.sy * inner.sy;
-	result.tx = outer.sx * inner.tx + outer.shx * inner.ty + outer.tx;
-	result.ty = outer.shy * inner.tx + outer.sy * inner.ty + outer.ty;
-	return result;
-}
-
-
 Point
 Transform(const Matrix& matrix, const Point& point)
 {
-	Point result;
-	result.x = (float)(matrix.sx * point.x + matrix.shx * point.y + matrix.tx);
-	result.y = (float)(matrix.shy * point.x + matrix.sy * point.y + matrix.ty);
-	return result;
+	double x, y;
+	icon::Transform(matrix, point.x, point.y, &x, &y);
+	return Point{(float)x, (float)y};
 }
 
 

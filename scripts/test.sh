@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the debug build, then the ASan+UBSan
-# build with the bounded fuzz runs, then the threaded window tests under TSan,
-# then the whole suite again as the platform's own architecture builds it:
-# 32-bit x86, optimised, x87 floating point.
+# build with the bounded fuzz runs, then the whole suite under TSan (windows
+# and large renders run threads), then the whole suite again as the
+# platform's own architecture builds it: 32-bit x86, optimised, x87 floating
+# point.
 # Tests that read the shared folder (TOLM_SHARED, default ../shared) are left
 # out where it is missing; the configure step names them in one line.
 set -euo pipefail
@@ -22,7 +23,7 @@ ctest --preset asan -j "$jobs"
 # ThreadSanitizer has no i386 runtime: this stage stays 64-bit.
 cmake --preset tsan -DTOLM_TESTS=ON >/dev/null
 cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan -j "$jobs" -L window
+ctest --preset tsan -j "$jobs"
 
 if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
 	cmake --preset i386 -DTOLM_TESTS=ON >/dev/null
