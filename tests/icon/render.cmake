@@ -8,7 +8,10 @@ target_compile_definitions(icon_render_test PRIVATE
 	TOLM_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden"
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(icon_render_test)
-gtest_discover_tests(icon_render_test)
+tolm_fixture_filter(filter icon_render_test
+	RampBlend.Sse2AndScalarRenderTheSameIcons
+	RenderBands.GiveTheBytesOfOneThread)
+gtest_discover_tests(icon_render_test ${filter})
 
 if(TARGET PkgConfig::RSVG)
 	add_executable(icon_render_svg_test RsvgCompareTest.cpp)
