@@ -13,6 +13,7 @@
 #include <agg_trans_perspective.h>
 
 #include <math.h>
+#include <string.h>
 
 namespace icon {
 
@@ -92,6 +93,36 @@ public:
 	// Indices of the pixels (x, y) ... (x + count - 1, y).
 	void Generate(uint8* indices, int x, int y, int count) const
 	{
+		_Generate(IndexSink{indices}, x, y, count);
+	}
+
+	// The ramp's colours for the same pixels, written straight to them:
+	// fully covered pixels of an opaque ramp need no index kept between.
+	void Copy(uint8* pixels, const uint32* ramp, int x, int y, int count) const
+	{
+		_Generate(ColorSink{pixels, ramp}, x, y, count);
+	}
+
+private:
+	struct IndexSink {
+		uint8*	indices;
+
+		void Put(int i, uint8 index) const { indices[i] = index; }
+	};
+
+	struct ColorSink {
+		uint8*			pixels;
+		const uint32*	ramp;
+
+		void Put(int i, uint8 index) const
+		{
+			memcpy(pixels + (size_t)i * 4, &ramp[index], 4);
+		}
+	};
+
+	template<class Sink>
+	void _Generate(Sink indices, int x, int y, int count) const
+	{
 		switch (fKind) {
 			case GRADIENT_LINEAR:
 				_Linear(fToGradient, fRoots, indices, x, y, count);
@@ -115,39 +146,39 @@ public:
 		}
 	}
 
-private:
 	// Along a row an affine map moves by a constant step.
-	template<GradientKind kKind>
+	template<GradientKind kKind, class Sink>
 	static void _Walk(const agg::trans_affine& map, const uint8* roots,
-		uint8* indices, int x, int y, int count)
+		Sink indices, int x, int y, int count)
 	{
 		double gx = x + 0.5;
 		double gy = y + 0.5;
 		map.transform(&gx, &gy);
 		for (int i = 0; i < count; i++) {
-			indices[i] = RampIndex<kKind>(gx, gy, roots);
+			indices.Put(i, RampIndex<kKind>(gx, gy, roots));
 			gx += map.sx;
 			gy += map.shy;
 		}
 	}
 
-	template<GradientKind kKind>
+	template<GradientKind kKind, class Sink>
 	static void _Walk(const agg::trans_perspective& map, const uint8* roots,
-		uint8* indices, int x, int y, int count)
+		Sink indices, int x, int y, int count)
 	{
 		for (int i = 0; i < count; i++) {
 			double gx = x + i + 0.5;
 			double gy = y + 0.5;
 			map.transform(&gx, &gy);
-			indices[i] = RampIndex<kKind>(gx, gy, roots);
+			indices.Put(i, RampIndex<kKind>(gx, gy, roots));
 		}
 	}
 
 	// A linear index is an affine function of x along the row: stepped in
 	// 32.32 fixed point where the run's ends are in reach, each pixel
 	// clamped to the ramp.
+	template<class Sink>
 	static void _Linear(const agg::trans_affine& map, const uint8* roots,
-		uint8* indices, int x, int y, int count)
+		Sink indices, int x, int y, int count)
 	{
 		double gx = x + 0.5;
 		double gy = y + 0.5;
@@ -157,7 +188,7 @@ private:
 		double end = start + step * count;
 		const double kReach = 1 << 30;
 		if (!(fabs(start) < kReach && fabs(end) < kReach)) {
-			_Walk<GRADIENT_LINEAR>(map, roots, indices, x, y, count);
+			_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, count);
 			return;
 		}
 		const double kOne = 4294967296.0;
@@ -165,7 +196,7 @@ private:
 		int64 delta = (int64)floor(step * kOne + 0.5);
 		for (int i = 0; i < count; i++) {
 			int64 whole = value >> 32;
-			indices[i] = whole < 0 ? 0 : whole > 255 ? 255 : (uint8)whole;
+			indices.Put(i, whole < 0 ? 0 : whole > 255 ? 255 : (uint8)whole);
 			value += delta;
 		}
 	}
@@ -175,8 +206,9 @@ private:
 	// point where the run stays within 128 units of the centre, so the
 	// square fits 64 bits. Farther runs (mostly beyond the ramp's end) take
 	// the plain walk.
+	template<class Sink>
 	static void _Circular(const agg::trans_affine& map, const uint8* roots,
-		uint8* indices, int x, int y, int count)
+		Sink indices, int x, int y, int count)
 	{
 		double gx = x + 0.5;
 		double gy = y + 0.5;
@@ -186,7 +218,7 @@ private:
 		const double kReach = 128;
 		if (!(fabs(gx) < kReach && fabs(gy) < kReach && fabs(endX) < kReach
 				&& fabs(endY) < kReach)) {
-			_Walk<GRADIENT_CIRCULAR>(map, roots, indices, x, y, count);
+			_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, count);
 			return;
 		}
 		const double kOne = 16777216.0;
@@ -202,22 +234,24 @@ private:
 		const uint64 growth = 2 * (dx * dx + dy * dy);
 		const uint64 kEnd = (uint64)1 << 60;
 		for (int i = 0; i < count; i++) {
-			indices[i] = square < kEnd ? roots[square >> 44] : 255;
+			indices.Put(i, square < kEnd ? roots[square >> 44] : 255);
 			square += step;
 			step += growth;
 		}
 	}
 
+	template<class Sink>
 	static void _Circular(const agg::trans_perspective& map,
-		const uint8* roots, uint8* indices, int x, int y, int count)
+		const uint8* roots, Sink indices, int x, int y, int count)
 	{
-		_Walk<GRADIENT_CIRCULAR>(map, roots, indices, x, y, count);
+		_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, count);
 	}
 
+	template<class Sink>
 	static void _Linear(const agg::trans_perspective& map,
-		const uint8* roots, uint8* indices, int x, int y, int count)
+		const uint8* roots, Sink indices, int x, int y, int count)
 	{
-		_Walk<GRADIENT_LINEAR>(map, roots, indices, x, y, count);
+		_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, count);
 	}
 
 	Transform		fToGradient;

@@ -168,12 +168,11 @@ public:
 	}
 
 	// Fully covered pixels of an opaque ramp simply take its colours.
-	void copy_ramp_span(int x, int y, int count, const uint8* indices,
+	template<class Index>
+	void copy_gradient_span(int x, int y, int count, const Index& index,
 		const uint32* ramp)
 	{
-		uint8* p = _Pixel(x, y);
-		for (int i = 0; i < count; i++)
-			memcpy(p + i * 4, &ramp[indices[i]], 4);
+		index.Copy(_Pixel(x, y), ramp, x, y, count);
 	}
 
 private:
@@ -815,15 +814,15 @@ PaintGradientRows(PixelFormat& pixels, const PreparedShape& prepared,
 			int x = span.x;
 			int length = solid ? -span.length : span.length;
 			const uint8 cover = *covers;
+			if (solid && cover == 255 && rampOpaque) {
+				pixels.copy_gradient_span(x, row.y, length, index, ramp);
+				continue;
+			}
 			while (length > 0) {
 				int count = length < kChunk ? length : kChunk;
 				index.Generate(indices, x, row.y, count);
-				if (solid && cover == 255 && rampOpaque)
-					pixels.copy_ramp_span(x, row.y, count, indices, ramp);
-				else {
-					pixels.blend_ramp_span(x, row.y, count, indices, ramp,
-						solid ? nullptr : covers, cover, blend);
-				}
+				pixels.blend_ramp_span(x, row.y, count, indices, ramp,
+					solid ? nullptr : covers, cover, blend);
 				if (!solid)
 					covers += count;
 				x += count;
