@@ -1,6 +1,6 @@
 #include "icon/RampBlend.h"
 
-#include "icon/Reciprocals.h"
+#include "icon/StraightAlpha.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -11,48 +11,17 @@ namespace icon {
 
 namespace {
 
-// a * b / 255, rounded
-inline uint32
-Multiply(uint32 a, uint32 b)
-{
-	uint32 t = a * b + 128;
-	return (t + (t >> 8)) >> 8;
-}
-
-
 inline void
 BlendPixel(uint8* p, uint32 color, uint32 cover, bool opaque)
 {
-	uint32 alpha = Multiply(color >> 24, cover);
-	if (alpha == 0)
-		return;
+	uint32 alpha = MultiplyAlpha(color >> 24, cover);
 	uint32 b = color & 0xff;
 	uint32 g = (color >> 8) & 0xff;
 	uint32 r = (color >> 16) & 0xff;
-	uint32 below = opaque ? 255 : p[3];
-	if (alpha == 255 || below == 0) {
-		p[0] = (uint8)b;
-		p[1] = (uint8)g;
-		p[2] = (uint8)r;
-		p[3] = (uint8)(opaque ? 255 : alpha);
-		return;
-	}
-	uint32 rest = 255 - alpha;
-	if (below == 255) {
-		p[0] = (uint8)Multiply(1, b * alpha + p[0] * rest);
-		p[1] = (uint8)Multiply(1, g * alpha + p[1] * rest);
-		p[2] = (uint8)Multiply(1, r * alpha + p[2] * rest);
-		return;
-	}
-	uint32 kept = Multiply(below, rest);
-	uint32 total = alpha + kept;
-	p[0] = (uint8)DivideByAlpha(b * alpha + p[0] * kept + total / 2,
-			total);
-	p[1] = (uint8)DivideByAlpha(g * alpha + p[1] * kept + total / 2,
-			total);
-	p[2] = (uint8)DivideByAlpha(r * alpha + p[2] * kept + total / 2,
-			total);
-	p[3] = (uint8)total;
+	if (opaque)
+		BlendStraight<true>(p, r, g, b, alpha);
+	else
+		BlendStraight<false>(p, r, g, b, alpha);
 }
 
 

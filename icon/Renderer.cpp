@@ -5,6 +5,7 @@
 #include "icon/GradientIndex.h"
 #include "icon/RampBlend.h"
 #include "icon/Reciprocals.h"
+#include "icon/StraightAlpha.h"
 #include "icon/ShapeCoverage.h"
 
 #include <agg_color_rgba.h>
@@ -69,7 +70,7 @@ public:
 	void blend_hline(int x, int y, unsigned length, const color_type& c,
 		agg::int8u cover)
 	{
-		uint32 alpha = Multiply(c.a, cover);
+		uint32 alpha = MultiplyAlpha(c.a, cover);
 		if (alpha == 0)
 			return;
 		uint8* p = _Pixel(x, y);
@@ -145,7 +146,7 @@ public:
 		const uint32 b = c.b;
 		const uint32 a = c.a;
 		for (unsigned i = 0; i < length; i++)
-			Blend(p + i * 4, r, g, b, Multiply(a, covers[i]));
+			Blend(p + i * 4, r, g, b, MultiplyAlpha(a, covers[i]));
 	}
 
 	void blend_color_hspan(int x, int y, unsigned length,
@@ -155,7 +156,7 @@ public:
 		for (unsigned i = 0; i < length; i++) {
 			const color_type& c = colors[i];
 			Blend(p + i * 4, c.r, c.g, c.b,
-				Multiply(c.a, covers != nullptr ? covers[i] : cover));
+				MultiplyAlpha(c.a, covers != nullptr ? covers[i] : cover));
 		}
 	}
 
@@ -176,13 +177,6 @@ public:
 	}
 
 private:
-	// a * b / 255, rounded
-	static uint32 Multiply(uint32 a, uint32 b)
-	{
-		uint32 t = a * b + 128;
-		return (t + (t >> 8)) >> 8;
-	}
-
 	uint8* _Pixel(int x, int y) const
 	{
 		return fBits + (size_t)y * fBytesPerRow + (size_t)x * 4;
@@ -190,32 +184,7 @@ private:
 
 	static void Blend(uint8* p, uint32 r, uint32 g, uint32 b, uint32 alpha)
 	{
-		if (alpha == 0)
-			return;
-		uint32 below = kOpaque ? 255 : p[3];
-		if (alpha == 255 || below == 0) {
-			p[0] = (uint8)b;
-			p[1] = (uint8)g;
-			p[2] = (uint8)r;
-			p[3] = (uint8)(kOpaque ? 255 : alpha);
-			return;
-		}
-		uint32 rest = 255 - alpha;
-		if (below == 255) {
-			p[0] = (uint8)Multiply(1, b * alpha + p[0] * rest);
-			p[1] = (uint8)Multiply(1, g * alpha + p[1] * rest);
-			p[2] = (uint8)Multiply(1, r * alpha + p[2] * rest);
-			return;
-		}
-		uint32 kept = Multiply(below, rest);
-		uint32 total = alpha + kept;
-		p[0] = (uint8)DivideByAlpha(b * alpha + p[0] * kept + total / 2,
-			total);
-		p[1] = (uint8)DivideByAlpha(g * alpha + p[1] * kept + total / 2,
-			total);
-		p[2] = (uint8)DivideByAlpha(r * alpha + p[2] * kept + total / 2,
-			total);
-		p[3] = (uint8)total;
+		BlendStraight<kOpaque>(p, r, g, b, alpha);
 	}
 
 	uint8*	fBits;
