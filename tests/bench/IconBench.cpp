@@ -15,6 +15,8 @@
 #include "icon/MessageFormat.h"
 #include "icon/SvgWriter.h"
 
+#include "TimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -193,39 +195,9 @@ RenderRsvg(benchmark::State& state, const Drawing* drawing, int size)
 }
 
 
-// Keeps the console output and remembers each benchmark's time for the
-// table: the median when repetitions give one (the machine may be shared),
-// otherwise the best run.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The ratio table after the runs.
+class RatioReporter : public TimeReporter {
 public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs) {
-			if (run.error_occurred)
-				continue;
-			std::string name = run.run_name.function_name;
-			double time = run.GetAdjustedRealTime();
-			if (run.run_type == Run::RT_Aggregate) {
-				if (run.aggregate_name == "median")
-					fMedians[name] = time;
-				continue;
-			}
-			auto known = fBest.find(name);
-			if (known == fBest.end() || time < known->second)
-				fBest[name] = time;
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-	double Time(const std::string& name) const
-	{
-		auto median = fMedians.find(name);
-		if (median != fMedians.end())
-			return median->second;
-		auto best = fBest.find(name);
-		return best != fBest.end() ? best->second : -1;
-	}
-
 	void PrintRatios(const std::vector<Drawing>& drawings)
 	{
 		int width = 8;
@@ -253,9 +225,6 @@ public:
 		}
 	}
 
-private:
-	std::map<std::string, double>	fMedians;
-	std::map<std::string, double>	fBest;
 };
 
 } // namespace

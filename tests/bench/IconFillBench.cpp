@@ -11,6 +11,8 @@
 #include "icon/MessageFormat.h"
 #include "icon/Renderer.h"
 
+#include "TimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -152,38 +154,9 @@ Memset(benchmark::State& state, int size)
 }
 
 
-// Keeps the console output and the median (or, without repetitions, the
-// best) time of each benchmark for the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The ratio table after the runs.
+class RatioReporter : public TimeReporter {
 public:
-	void ReportRuns(const std::vector<Run>& runs) override
-	{
-		for (const Run& run : runs) {
-			if (run.error_occurred)
-				continue;
-			std::string name = run.run_name.function_name;
-			double time = run.GetAdjustedRealTime();
-			if (run.run_type == Run::RT_Aggregate) {
-				if (run.aggregate_name == "median")
-					fMedians[name] = time;
-				continue;
-			}
-			auto known = fBest.find(name);
-			if (known == fBest.end() || time < known->second)
-				fBest[name] = time;
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-
-	double Time(const std::string& name) const
-	{
-		auto median = fMedians.find(name);
-		if (median != fMedians.end())
-			return median->second;
-		auto best = fBest.find(name);
-		return best != fBest.end() ? best->second : -1;
-	}
-
 	void PrintRatios(const std::vector<Drawing>& drawings)
 	{
 		int width = 8;
@@ -218,9 +191,6 @@ public:
 		}
 	}
 
-private:
-	std::map<std::string, double>	fMedians;
-	std::map<std::string, double>	fBest;
 };
 
 } // namespace

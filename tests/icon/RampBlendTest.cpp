@@ -117,6 +117,26 @@ FixtureIcons()
 }
 
 
+// A fixture icon in either format.
+testing::AssertionResult
+ReadFixtureIcon(const std::string& name, icon::Icon* model)
+{
+	std::string path = std::string(TOLM_FIXTURES) + "/" + name;
+	std::vector<uint8> data(1 << 16);
+	FILE* file = fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return testing::AssertionFailure() << "cannot open " << path;
+	data.resize(fread(data.data(), 1, data.size(), file));
+	fclose(file);
+	if (icon::ReadFlatIcon(data.data(), data.size(), model) == B_OK)
+		return testing::AssertionSuccess();
+	*model = icon::Icon();
+	if (icon::ReadMessageIcon(data.data(), data.size(), model) == B_OK)
+		return testing::AssertionSuccess();
+	return testing::AssertionFailure() << "cannot read " << path;
+}
+
+
 TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 {
 	icon::RampBlendFunction sse2 = icon::RampBlendSse2();
@@ -127,18 +147,8 @@ TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 	const int32 size = 192;
 	for (const std::string& name : names) {
 		SCOPED_TRACE(name);
-		std::string path = std::string(TOLM_FIXTURES) + "/" + name;
-		std::vector<uint8> data(1 << 16);
-		FILE* file = fopen(path.c_str(), "rb");
-		ASSERT_NE(nullptr, file);
-		data.resize(fread(data.data(), 1, data.size(), file));
-		fclose(file);
 		icon::Icon model;
-		if (icon::ReadFlatIcon(data.data(), data.size(), &model) != B_OK) {
-			model = icon::Icon();
-			ASSERT_EQ(B_OK, icon::ReadMessageIcon(data.data(), data.size(),
-				&model));
-		}
+		ASSERT_TRUE(ReadFixtureIcon(name, &model));
 		for (bool hasAlpha : {true, false}) {
 			std::vector<uint8> images[2];
 			for (int k = 0; k < 2; k++) {
@@ -164,18 +174,8 @@ TEST(RenderBands, GiveTheBytesOfOneThread)
 	const int32 rowBytes = width * 4 + 12;
 	for (const std::string& name : FixtureIcons()) {
 		SCOPED_TRACE(name);
-		std::string path = std::string(TOLM_FIXTURES) + "/" + name;
-		std::vector<uint8> data(1 << 16);
-		FILE* file = fopen(path.c_str(), "rb");
-		ASSERT_NE(nullptr, file);
-		data.resize(fread(data.data(), 1, data.size(), file));
-		fclose(file);
 		icon::Icon model;
-		if (icon::ReadFlatIcon(data.data(), data.size(), &model) != B_OK) {
-			model = icon::Icon();
-			ASSERT_EQ(B_OK, icon::ReadMessageIcon(data.data(), data.size(),
-				&model));
-		}
+		ASSERT_TRUE(ReadFixtureIcon(name, &model));
 		for (bool hasAlpha : {true, false}) {
 			std::vector<uint8> images[3];
 			const int32 threads[3] = {1, 3, 0};
