@@ -90,71 +90,89 @@ public:
 	{
 	}
 
-	// Indices of the pixels (x, y) ... (x + count - 1, y).
-	void Generate(uint8* indices, int x, int y, int count) const
+	// Of the run of total pixels from (x, y), the indices of pixels from
+	// ... to - 1: exactly what generating the whole run gives there, so a
+	// run can be painted in pieces (its start decides the stepping).
+	void Generate(uint8* indices, int x, int y, int total, int from,
+		int to) const
 	{
-		_Generate(IndexSink{indices}, x, y, count);
+		_Generate(IndexSink{indices, from}, x, y, total, from, to);
 	}
 
-	// The ramp's colours for the same pixels, written straight to them:
-	// fully covered pixels of an opaque ramp need no index kept between.
-	void Copy(uint8* pixels, const uint32* ramp, int x, int y, int count) const
+	// The ramp's colours for the same pixels, written straight to them
+	// (pixels is where pixel `from` goes): fully covered pixels of an
+	// opaque ramp need no index kept between.
+	void Copy(uint8* pixels, const uint32* ramp, int x, int y, int total,
+		int from, int to) const
 	{
-		_Generate(ColorSink{pixels, ramp}, x, y, count);
+		_Generate(ColorSink{pixels, ramp, from}, x, y, total, from, to);
 	}
 
 private:
+	// Sinks take pixels by their place in the whole run.
 	struct IndexSink {
 		uint8*	indices;
+		int		from;
 
-		void Put(int i, uint8 index) const { indices[i] = index; }
+		void Put(int i, uint8 index) const { indices[i - from] = index; }
 	};
 
 	struct ColorSink {
 		uint8*			pixels;
 		const uint32*	ramp;
+		int				from;
 
 		void Put(int i, uint8 index) const
 		{
-			memcpy(pixels + (size_t)i * 4, &ramp[index], 4);
+			memcpy(pixels + (size_t)(i - from) * 4, &ramp[index], 4);
 		}
 	};
 
 	template<class Sink>
-	void _Generate(Sink indices, int x, int y, int count) const
+	void _Generate(Sink indices, int x, int y, int total, int from,
+		int to) const
 	{
 		switch (fKind) {
 			case GRADIENT_LINEAR:
-				_Linear(fToGradient, fRoots, indices, x, y, count);
+				_Linear(fToGradient, fRoots, indices, x, y, total, from, to);
 				break;
 			case GRADIENT_CIRCULAR:
-				_Circular(fToGradient, fRoots, indices, x, y, count);
+				_Circular(fToGradient, fRoots, indices, x, y, total, from, to);
 				break;
 			case GRADIENT_DIAMOND:
-				_Walk<GRADIENT_DIAMOND>(fToGradient, fRoots, indices, x, y, count);
+				_Walk<GRADIENT_DIAMOND>(fToGradient, fRoots, indices, x, y,
+					from, to);
 				break;
 			case GRADIENT_CONIC:
-				_Walk<GRADIENT_CONIC>(fToGradient, fRoots, indices, x, y, count);
+				_Walk<GRADIENT_CONIC>(fToGradient, fRoots, indices, x, y, from,
+					to);
 				break;
 			case GRADIENT_XY:
-				_Walk<GRADIENT_XY>(fToGradient, fRoots, indices, x, y, count);
+				_Walk<GRADIENT_XY>(fToGradient, fRoots, indices, x, y, from,
+					to);
 				break;
 			case GRADIENT_SQRT_XY:
 			default:
-				_Walk<GRADIENT_SQRT_XY>(fToGradient, fRoots, indices, x, y, count);
+				_Walk<GRADIENT_SQRT_XY>(fToGradient, fRoots, indices, x, y,
+					from, to);
 				break;
 		}
 	}
 
-	// Along a row an affine map moves by a constant step.
+	// Along a row an affine map moves by a constant step, added pixel by
+	// pixel (also over those skipped, for the same sums).
 	template<GradientKind kKind, class Sink>
 	static void _Walk(const agg::trans_affine& map, const uint8* roots,
-		Sink indices, int x, int y, int count)
+		Sink indices, int x, int y, int from, int to)
 	{
 		double gx = x + 0.5;
 		double gy = y + 0.5;
 		map.transform(&gx, &gy);
-		for (int i = 0; i < count; i++) {
+		for (int i = 0; i < from; i++) {
+			gx += map.sx;
+			gy += map.shy;
+		}
+		for (int i = from; i < to; i++) {
 			indices.Put(i, RampIndex<kKind>(gx, gy, roots));
 			gx += map.sx;
 			gy += map.shy;
@@ -163,9 +181,9 @@ private:
 
 	template<GradientKind kKind, class Sink>
 	static void _Walk(const agg::trans_perspective& map, const uint8* roots,
-		Sink indices, int x, int y, int count)
+		Sink indices, int x, int y, int from, int to)
 	{
-		for (int i = 0; i < count; i++) {
+		for (int i = from; i < to; i++) {
 			double gx = x + i + 0.5;
 			double gy = y + 0.5;
 			map.transform(&gx, &gy);
@@ -175,27 +193,28 @@ private:
 
 	// A linear index is an affine function of x along the row: stepped in
 	// 32.32 fixed point where the run's ends are in reach, each pixel
-	// clamped to the ramp.
+	// clamped to the ramp. Unsigned, so a jump over skipped pixels wraps
+	// as the steps would.
 	template<class Sink>
 	static void _Linear(const agg::trans_affine& map, const uint8* roots,
-		Sink indices, int x, int y, int count)
+		Sink indices, int x, int y, int total, int from, int to)
 	{
 		double gx = x + 0.5;
 		double gy = y + 0.5;
 		map.transform(&gx, &gy);
 		double start = (gx + 64) * 2;
 		double step = map.sx * 2;
-		double end = start + step * count;
+		double end = start + step * total;
 		const double kReach = 1 << 30;
 		if (!(fabs(start) < kReach && fabs(end) < kReach)) {
-			_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, count);
+			_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, from, to);
 			return;
 		}
 		const double kOne = 4294967296.0;
-		int64 value = (int64)floor(start * kOne);
-		int64 delta = (int64)floor(step * kOne + 0.5);
-		for (int i = 0; i < count; i++) {
-			int64 whole = value >> 32;
+		uint64 delta = (uint64)(int64)floor(step * kOne + 0.5);
+		uint64 value = (uint64)(int64)floor(start * kOne) + delta * from;
+		for (int i = from; i < to; i++) {
+			int64 whole = (int64)value >> 32;
 			indices.Put(i, whole < 0 ? 0 : whole > 255 ? 255 : (uint8)whole);
 			value += delta;
 		}
@@ -208,17 +227,18 @@ private:
 	// the plain walk.
 	template<class Sink>
 	static void _Circular(const agg::trans_affine& map, const uint8* roots,
-		Sink indices, int x, int y, int count)
+		Sink indices, int x, int y, int total, int from, int to)
 	{
 		double gx = x + 0.5;
 		double gy = y + 0.5;
 		map.transform(&gx, &gy);
-		double endX = gx + map.sx * count;
-		double endY = gy + map.shy * count;
+		double endX = gx + map.sx * total;
+		double endY = gy + map.shy * total;
 		const double kReach = 128;
 		if (!(fabs(gx) < kReach && fabs(gy) < kReach && fabs(endX) < kReach
 				&& fabs(endY) < kReach)) {
-			_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, count);
+			_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, from,
+				to);
 			return;
 		}
 		const double kOne = 16777216.0;
@@ -232,8 +252,12 @@ private:
 		uint64 square = px * px + py * py;
 		uint64 step = 2 * px * dx + dx * dx + 2 * py * dy + dy * dy;
 		const uint64 growth = 2 * (dx * dx + dy * dy);
+		// Skipping n pixels adds n steps, which grow by growth each.
+		const uint64 n = (uint64)from;
+		square += n * step + (n * (n - 1) / 2) * growth;
+		step += n * growth;
 		const uint64 kEnd = (uint64)1 << 60;
-		for (int i = 0; i < count; i++) {
+		for (int i = from; i < to; i++) {
 			indices.Put(i, square < kEnd ? roots[square >> 44] : 255);
 			square += step;
 			step += growth;
@@ -242,16 +266,16 @@ private:
 
 	template<class Sink>
 	static void _Circular(const agg::trans_perspective& map,
-		const uint8* roots, Sink indices, int x, int y, int count)
+		const uint8* roots, Sink indices, int x, int y, int, int from, int to)
 	{
-		_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, count);
+		_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, from, to);
 	}
 
 	template<class Sink>
 	static void _Linear(const agg::trans_perspective& map,
-		const uint8* roots, Sink indices, int x, int y, int count)
+		const uint8* roots, Sink indices, int x, int y, int, int from, int to)
 	{
-		_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, count);
+		_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, from, to);
 	}
 
 	Transform		fToGradient;

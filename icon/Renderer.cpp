@@ -168,12 +168,13 @@ public:
 		blend(_Pixel(x, y), indices, ramp, covers, cover, count, kOpaque);
 	}
 
-	// Fully covered pixels of an opaque ramp simply take its colours.
+	// Fully covered pixels of an opaque ramp simply take its colours: those
+	// from ... to - 1 of a run of total from (x, y).
 	template<class Index>
-	void copy_gradient_span(int x, int y, int count, const Index& index,
-		const uint32* ramp)
+	void copy_gradient_span(int x, int y, int total, int from, int to,
+		const Index& index, const uint32* ramp)
 	{
-		index.Copy(_Pixel(x, y), ramp, x, y, count);
+		index.Copy(_Pixel(x + from, y), ramp, x, y, total, from, to);
 	}
 
 private:
@@ -762,84 +763,185 @@ PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 }
 
 
+// A span of a shape's pixels in one row: length pixels from x on, at
+// coverage covers[i], or covers[0] for all when solid; of them, those from
+// ... to - 1 are painted. The span's start, not the piece's, decides how a
+// gradient is stepped, so pieces give the bytes of the whole.
+struct Run {
+	int32			x;
+	int32			length;
+	const uint8*	covers;
+	bool			solid;
+	int32			from;
+	int32			to;
+};
+
+
 template<class PixelFormat, class Transform>
 void
-PaintGradientRows(PixelFormat& pixels, const PreparedShape& prepared,
-	const Transform& toGradient, RampBlendFunction blend, const Rows& rows)
+PaintGradientRun(PixelFormat& pixels, const PreparedShape& prepared,
+	const Transform& toGradient, RampBlendFunction blend, int y,
+	const Run& run)
 {
-	const ShapeCoverage& coverage = prepared.coverage;
 	const uint32* ramp = prepared.ramp->colors;
-	const bool rampOpaque = prepared.ramp->opaque;
+	GradientIndex<Transform> index(toGradient, prepared.kind);
+	const uint8 cover = *run.covers;
+	if (run.solid && cover == 255 && prepared.ramp->opaque) {
+		pixels.copy_gradient_span(run.x, y, run.length, run.from, run.to,
+			index, ramp);
+		return;
+	}
+	// In chunks from the span's start, each stepped from its own start.
 	const int kChunk = 256;
 	uint8 indices[kChunk];
-	GradientIndex<Transform> index(toGradient, prepared.kind);
-	for (size_t r = coverage.FirstRowFrom(rows.first);
-			r < coverage.rows.size() && coverage.rows[r].y < rows.end; r++) {
-		const ShapeCoverage::Row& row = coverage.rows[r];
-		for (uint32 s = row.first; s < row.first + row.count; s++) {
-			const ShapeCoverage::Span& span = coverage.spans[s];
-			const uint8* covers = coverage.covers.data() + span.covers;
-			const bool solid = span.length < 0;
-			int x = span.x;
-			int length = solid ? -span.length : span.length;
-			const uint8 cover = *covers;
-			if (solid && cover == 255 && rampOpaque) {
-				pixels.copy_gradient_span(x, row.y, length, index, ramp);
-				continue;
-			}
-			while (length > 0) {
-				int count = length < kChunk ? length : kChunk;
-				index.Generate(indices, x, row.y, count);
-				pixels.blend_ramp_span(x, row.y, count, indices, ramp,
-					solid ? nullptr : covers, cover, blend);
-				if (!solid)
-					covers += count;
-				x += count;
-				length -= count;
-			}
-		}
+	for (int start = run.from / kChunk * kChunk; start < run.to;
+			start += kChunk) {
+		int count = std::min(kChunk, run.length - start);
+		int from = std::max(run.from, start);
+		int to = std::min(run.to, start + count);
+		index.Generate(indices, run.x + start, y, count, from - start,
+			to - start);
+		pixels.blend_ramp_span(run.x + from, y, to - from, indices, ramp,
+			run.solid ? nullptr : run.covers + from, cover, blend);
 	}
 }
 
 
-// Paints the band's rows of a prepared shape.
+template<class PixelFormat>
+void
+PaintRun(PixelFormat& pixels, const PreparedShape& prepared,
+	RampBlendFunction blend, int y, const Run& run)
+{
+	switch (prepared.paint) {
+		case PreparedShape::PAINT_NOTHING:
+			return;
+		case PreparedShape::PAINT_SOLID:
+			if (run.solid) {
+				pixels.blend_hline(run.x + run.from, y, run.to - run.from,
+					prepared.color, *run.covers);
+			} else {
+				pixels.blend_solid_hspan(run.x + run.from, y,
+					run.to - run.from, prepared.color, run.covers + run.from);
+			}
+			return;
+		case PreparedShape::PAINT_GRADIENT:
+			PaintGradientRun(pixels, prepared, prepared.toGradient, blend, y,
+				run);
+			return;
+		case PreparedShape::PAINT_PERSPECTIVE_GRADIENT:
+			PaintGradientRun(pixels, prepared, prepared.projective, blend, y,
+				run);
+			return;
+	}
+}
+
+
+Run
+RunOf(const ShapeCoverage& coverage, const ShapeCoverage::Span& span)
+{
+	const bool solid = span.length < 0;
+	const int32 length = solid ? -span.length : span.length;
+	return Run{span.x, length, coverage.covers.data() + span.covers, solid, 0,
+		length};
+}
+
+
+// Paints the rows of a prepared shape that lie in rows.
 template<class PixelFormat>
 void
 PaintShape(PixelFormat& pixels, const PreparedShape& prepared,
 	RampBlendFunction blend, const Rows& rows)
 {
 	const ShapeCoverage& coverage = prepared.coverage;
-	switch (prepared.paint) {
-		case PreparedShape::PAINT_NOTHING:
-			return;
-		case PreparedShape::PAINT_SOLID:
-			for (size_t r = coverage.FirstRowFrom(rows.first);
-					r < coverage.rows.size() && coverage.rows[r].y < rows.end;
-					r++) {
-				const ShapeCoverage::Row& row = coverage.rows[r];
-				for (uint32 s = row.first; s < row.first + row.count; s++) {
-					const ShapeCoverage::Span& span = coverage.spans[s];
-					const uint8* covers = coverage.covers.data() + span.covers;
-					if (span.length < 0) {
-						pixels.blend_hline(span.x, row.y, -span.length,
-							prepared.color, *covers);
-					} else {
-						pixels.blend_solid_hspan(span.x, row.y, span.length,
-							prepared.color, covers);
-					}
-				}
-			}
-			return;
-		case PreparedShape::PAINT_GRADIENT:
-			PaintGradientRows(pixels, prepared, prepared.toGradient, blend,
-				rows);
-			return;
-		case PreparedShape::PAINT_PERSPECTIVE_GRADIENT:
-			PaintGradientRows(pixels, prepared, prepared.projective, blend,
-				rows);
-			return;
+	if (prepared.paint == PreparedShape::PAINT_NOTHING)
+		return;
+	for (size_t r = coverage.FirstRowFrom(rows.first);
+			r < coverage.rows.size() && coverage.rows[r].y < rows.end; r++) {
+		const ShapeCoverage::Row& row = coverage.rows[r];
+		for (uint32 s = row.first; s < row.first + row.count; s++)
+			PaintRun(pixels, prepared, blend, row.y, RunOf(coverage,
+				coverage.spans[s]));
 	}
 }
+
+
+// Whether fully covered pixels of the shape hide whatever lies below.
+bool
+IsOpaque(const PreparedShape& prepared)
+{
+	switch (prepared.paint) {
+		case PreparedShape::PAINT_SOLID:
+			return prepared.color.a == 255;
+		case PreparedShape::PAINT_GRADIENT:
+		case PreparedShape::PAINT_PERSPECTIVE_GRADIENT:
+			return prepared.ramp->opaque;
+		case PreparedShape::PAINT_NOTHING:
+		default:
+			return false;
+	}
+}
+
+
+// The columns of a row that later shapes cover fully and opaquely: sorted,
+// disjoint [begin, end) pairs. A pixel painted over at full opacity ends up
+// the later colour whatever it was, so the earlier shapes leave it alone.
+class Occlusion {
+public:
+	void Clear() { fIntervals.clear(); }
+
+	void Add(int32 begin, int32 end)
+	{
+		auto at = std::lower_bound(fIntervals.begin(), fIntervals.end(),
+			begin, [](const Interval& interval, int32 value) {
+				return interval.end < value;
+			});
+		// at: the first interval that ends at or after begin; it and those
+		// after it that start by end merge with the new one.
+		auto last = at;
+		while (last != fIntervals.end() && last->begin <= end) {
+			begin = std::min(begin, last->begin);
+			end = std::max(end, last->end);
+			++last;
+		}
+		at = fIntervals.erase(at, last);
+		fIntervals.insert(at, Interval{begin, end});
+	}
+
+	// Calls visible(begin, end) for each piece of [begin, end) not covered.
+	template<class Visible>
+	void Visit(int32 begin, int32 end, const Visible& visible) const
+	{
+		auto at = std::lower_bound(fIntervals.begin(), fIntervals.end(),
+			begin, [](const Interval& interval, int32 value) {
+				return interval.end <= value;
+			});
+		for (; at != fIntervals.end() && at->begin < end; ++at) {
+			if (at->begin > begin)
+				visible(begin, at->begin);
+			begin = std::max(begin, at->end);
+		}
+		if (begin < end)
+			visible(begin, end);
+	}
+
+private:
+	struct Interval {
+		int32	begin;
+		int32	end;
+	};
+
+	std::vector<Interval>	fIntervals;
+};
+
+
+// One visible piece of a shape's row, to be painted after the row's
+// occlusion is known.
+struct Piece {
+	uint32	shape;
+	uint32	span;
+	int32	from;
+	int32	to;
+};
 
 
 uint8
@@ -946,6 +1048,8 @@ Renderer::Render(const Icon& icon)
 	// Bands pay once a bitmap is large; each is at least kMinBandRows high.
 	const int64 kMinBandPixels = 384 * 384;
 	const int32 kMinBandRows = 64;
+	const int32 kMinPaintRows = 16;
+	const int32 kBandsPerThread = 8;
 	int32 bands = 1;
 	if ((int64)fWidth * fHeight >= kMinBandPixels && fThreads != 1) {
 		bands = fThreads > 0 ? fThreads : BandPool::Default().CountThreads();
@@ -1032,9 +1136,13 @@ Renderer::Render(const Icon& icon)
 				|| edges > maxEdges)
 				return B_BAD_DATA;
 		}
-		run(bands, [&](int32 band) {
-			int32 firstRow = (int32)((int64)fHeight * band / bands);
-			int32 endRow = (int32)((int64)fHeight * (band + 1) / bands);
+		// Shapes crowd some rows and miss others: many thin bands, taken
+		// by whichever thread is free, even out the threads' shares.
+		const int32 paintBands = std::min(fHeight / kMinPaintRows,
+			bands * kBandsPerThread);
+		run(paintBands, [&](int32 band) {
+			int32 firstRow = (int32)((int64)fHeight * band / paintBands);
+			int32 endRow = (int32)((int64)fHeight * (band + 1) / paintBands);
 			_Paint(prepared.data(), count, first, firstRow, endRow);
 		});
 		first = false;
@@ -1048,8 +1156,21 @@ void
 Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 	int32 firstRow, int32 endRow) const
 {
-	if (readyRows) {
-		for (int32 y = firstRow; y < endRow; y++) {
+	const PreparedShape* prepared = (const PreparedShape*)shapes;
+	// Row by row, every shape in turn: the row stays in the cache while the
+	// shapes paint it, and what later opaque shapes hide is not painted.
+	std::vector<size_t> cursors(count);
+	std::vector<bool> opaque(count);
+	for (size_t k = 0; k < count; k++) {
+		cursors[k] = prepared[k].coverage.FirstRowFrom(firstRow);
+		opaque[k] = IsOpaque(prepared[k]);
+	}
+	Occlusion occlusion;
+	std::vector<Piece> pieces;
+	StraightBgra<false> straight(fBits, fWidth, fHeight, fBytesPerRow);
+	StraightBgra<true> solid(fBits, fWidth, fHeight, fBytesPerRow);
+	for (int32 y = firstRow; y < endRow; y++) {
+		if (readyRows) {
 			uint8* row = fBits + (size_t)y * fBytesPerRow;
 			if (fClear)
 				memset(row, 0, (size_t)fBytesPerRow);
@@ -1058,17 +1179,48 @@ Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 					row[x * 4 + 3] = 255;
 			}
 		}
-	}
-	const PreparedShape* prepared = (const PreparedShape*)shapes;
-	const Rows rows = {firstRow, endRow};
-	if (fHasAlpha) {
-		StraightBgra<false> pixels(fBits, fWidth, fHeight, fBytesPerRow);
-		for (size_t k = 0; k < count; k++)
-			PaintShape(pixels, prepared[k], fBlend, rows);
-	} else {
-		StraightBgra<true> pixels(fBits, fWidth, fHeight, fBytesPerRow);
-		for (size_t k = 0; k < count; k++)
-			PaintShape(pixels, prepared[k], fBlend, rows);
+		// From the top shape down, what each leaves visible.
+		occlusion.Clear();
+		pieces.clear();
+		for (size_t k = count; k-- > 0;) {
+			const ShapeCoverage& coverage = prepared[k].coverage;
+			size_t& cursor = cursors[k];
+			if (cursor >= coverage.rows.size() || coverage.rows[cursor].y != y)
+				continue;
+			const ShapeCoverage::Row& row = coverage.rows[cursor++];
+			if (prepared[k].paint == PreparedShape::PAINT_NOTHING)
+				continue;
+			for (uint32 s = row.first; s < row.first + row.count; s++) {
+				const Run run = RunOf(coverage, coverage.spans[s]);
+				occlusion.Visit(run.x, run.x + run.length,
+					[&](int32 begin, int32 end) {
+						Piece& piece = pieces.emplace_back();
+						piece.shape = (uint32)k;
+						piece.span = s;
+						piece.from = begin - run.x;
+						piece.to = end - run.x;
+					});
+			}
+			if (!opaque[k])
+				continue;
+			for (uint32 s = row.first; s < row.first + row.count; s++) {
+				const Run run = RunOf(coverage, coverage.spans[s]);
+				if (run.solid && *run.covers == 255)
+					occlusion.Add(run.x, run.x + run.length);
+			}
+		}
+		// Then painted from the bottom up.
+		for (size_t i = pieces.size(); i-- > 0;) {
+			const Piece& piece = pieces[i];
+			const PreparedShape& shape = prepared[piece.shape];
+			Run run = RunOf(shape.coverage, shape.coverage.spans[piece.span]);
+			run.from = piece.from;
+			run.to = piece.to;
+			if (fHasAlpha)
+				PaintRun(straight, shape, fBlend, y, run);
+			else
+				PaintRun(solid, shape, fBlend, y, run);
+		}
 	}
 }
 
