@@ -1050,8 +1050,9 @@ Renderer::Render(const Icon& icon)
 	const int32 kMinBandRows = 64;
 	const int32 kMinPaintRows = 16;
 	const int32 kBandsPerThread = 8;
+	const bool large = (int64)fWidth * fHeight >= kMinBandPixels;
 	int32 bands = 1;
-	if ((int64)fWidth * fHeight >= kMinBandPixels && fThreads != 1) {
+	if (large && fThreads != 1) {
 		bands = fThreads > 0 ? fThreads : BandPool::Default().CountThreads();
 		if (bands > fHeight / kMinBandRows)
 			bands = fHeight / kMinBandRows;
@@ -1074,9 +1075,9 @@ Renderer::Render(const Icon& icon)
 		* ((double)fWidth + fHeight);
 
 	GeometryBudget::Shared totals;
-	if (bands == 1) {
-		// One thread: each shape is painted row by row as it is swept, the
-		// coverage kept for a row only.
+	if (!large) {
+		// Small bitmaps, on one thread: each shape is painted row by row as
+		// it is swept, the coverage kept for a row only.
 		_Paint(nullptr, 0, true, 0, fHeight);
 		PreparedShape prepared;
 		Rasterizer rasterizer;
@@ -1104,8 +1105,10 @@ Renderer::Render(const Icon& icon)
 		return B_OK;
 	}
 
-	// Shapes are prepared a batch at a time, several at once, then painted
-	// in order, band by band; the first painting readies the rows.
+	// Shapes are prepared a batch at a time, several at once (when there
+	// are threads), then painted in order, band by band; the first painting
+	// readies the rows. Even on one thread keeping the coverage pays on
+	// large bitmaps: hidden pixels are not painted.
 	const size_t kBatch = 64;
 	std::vector<PreparedShape> prepared(std::min(kBatch, icon.shapes.size()));
 	double edges = 0;
