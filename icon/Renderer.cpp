@@ -1020,7 +1020,8 @@ Renderer::Renderer(uint8* bits, int32 width, int32 height, int32 bytesPerRow,
 	fHasAlpha(hasAlpha),
 	fBlend(BestRampBlend()),
 	fThreads(0),
-	fClear(false)
+	fClear(false),
+	fLargeFrom(384 * 384)
 {
 }
 
@@ -1045,12 +1046,12 @@ Renderer::Render(const Icon& icon)
 		return status;
 	fUsage = GeometryUsage();
 
-	// Bands pay once a bitmap is large; each is at least kMinBandRows high.
-	const int64 kMinBandPixels = 384 * 384;
+	// Bands pay once a bitmap is large; each thread's is at least
+	// kMinBandRows high.
 	const int32 kMinBandRows = 64;
 	const int32 kMinPaintRows = 16;
 	const int32 kBandsPerThread = 8;
-	const bool large = (int64)fWidth * fHeight >= kMinBandPixels;
+	const bool large = (int64)fWidth * fHeight >= fLargeFrom;
 	int32 bands = 1;
 	if (large && fThreads != 1) {
 		bands = fThreads > 0 ? fThreads : BandPool::Default().CountThreads();

@@ -58,6 +58,13 @@ public:
 			void				SetThreads(int32 threads)
 									{ fThreads = threads; }
 
+	// From how many pixels on a bitmap counts as large: its shapes are
+	// prepared before painting, which then skips what later opaque shapes
+	// cover, in bands on several threads. The bytes are the same either
+	// way; the default is where that starts to pay.
+			void				SetLargeFrom(int64 pixels)
+									{ fLargeFrom = pixels; }
+
 	// Whether Render() clears the buffer's pixels (to transparent black)
 	// before drawing: faster than a clear beforehand, as each band clears
 	// its own rows.
@@ -78,6 +85,7 @@ private:
 			RampBlendFunction	fBlend;
 			int32				fThreads;
 			bool				fClear;
+			int64				fLargeFrom;
 			GeometryUsage		fUsage;
 };
 

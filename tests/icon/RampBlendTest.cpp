@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -166,29 +167,44 @@ TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 
 
 // Band edges fall at odd rows of shapes, gradients and strokes; the
-// bitmap is prefilled so the clearing of each band counts too.
+// bitmap is prefilled so the clearing of each band counts too. The first
+// render paints each shape as it is swept, the others keep every shape's
+// coverage first and leave out what later opaque shapes hide.
 TEST(RenderBands, GiveTheBytesOfOneThread)
 {
 	const int32 width = 613;
 	const int32 height = 611;
 	const int32 rowBytes = width * 4 + 12;
+	struct Way {
+		const char*	name;
+		int32		threads;
+		int64		largeFrom;
+	};
+	const Way ways[] = {
+		{"as swept", 1, INT64_MAX},
+		{"kept, one thread", 1, 0},
+		{"kept, 3 bands", 3, 0},
+		{"kept, the pool", 0, 0},
+	};
 	for (const std::string& name : FixtureIcons()) {
 		SCOPED_TRACE(name);
 		icon::Icon model;
 		ASSERT_TRUE(ReadFixtureIcon(name, &model));
 		for (bool hasAlpha : {true, false}) {
-			std::vector<uint8> images[3];
-			const int32 threads[3] = {1, 3, 0};
-			for (int k = 0; k < 3; k++) {
+			std::vector<uint8> images[4];
+			for (int k = 0; k < 4; k++) {
 				images[k].assign((size_t)rowBytes * height, 0x77);
 				icon::Renderer renderer(images[k].data(), width, height,
 					rowBytes, hasAlpha);
-				renderer.SetThreads(threads[k]);
+				renderer.SetThreads(ways[k].threads);
+				renderer.SetLargeFrom(ways[k].largeFrom);
 				renderer.SetClearFirst(true);
 				ASSERT_EQ(B_OK, renderer.Render(model));
 			}
-			EXPECT_TRUE(images[0] == images[1]) << "3 bands, alpha " << hasAlpha;
-			EXPECT_TRUE(images[0] == images[2]) << "pool, alpha " << hasAlpha;
+			for (int k = 1; k < 4; k++) {
+				EXPECT_TRUE(images[0] == images[k])
+					<< ways[k].name << ", alpha " << hasAlpha;
+			}
 		}
 	}
 }

@@ -13,6 +13,15 @@ tolm_fixture_filter(filter icon_render_test
 	RenderBands.GiveTheBytesOfOneThread)
 gtest_discover_tests(icon_render_test ${filter})
 
+# On its own: AGG's perspective header defines functions out of line, so
+# only one object of an executable may include it (the renderer's is not
+# linked in here).
+add_executable(icon_gradient_index_test GradientIndexTest.cpp)
+target_link_libraries(icon_gradient_index_test PRIVATE icon PkgConfig::AGG
+	GTest::gtest_main)
+tolm_warnings(icon_gradient_index_test)
+gtest_discover_tests(icon_gradient_index_test)
+
 if(TARGET PkgConfig::RSVG)
 	add_executable(icon_render_svg_test RsvgCompareTest.cpp)
 	target_link_libraries(icon_render_svg_test PRIVATE icon PkgConfig::RSVG
