@@ -132,12 +132,27 @@ private:
 	void _Generate(Sink indices, int x, int y, int total, int from,
 		int to) const
 	{
+		// Most runs are a shape's anti-aliased edge, a pixel or two, which
+		// cost less to walk than to set up for stepping.
+		const int kShortRun = 8;
 		switch (fKind) {
 			case GRADIENT_LINEAR:
-				_Linear(fToGradient, fRoots, indices, x, y, total, from, to);
+				if (total <= kShortRun) {
+					_Walk<GRADIENT_LINEAR>(fToGradient, fRoots, indices, x, y,
+						from, to);
+				} else {
+					_Linear(fToGradient, fRoots, indices, x, y, total, from,
+						to);
+				}
 				break;
 			case GRADIENT_CIRCULAR:
-				_Circular(fToGradient, fRoots, indices, x, y, total, from, to);
+				if (total <= kShortRun) {
+					_Walk<GRADIENT_CIRCULAR>(fToGradient, fRoots, indices, x,
+						y, from, to);
+				} else {
+					_Circular(fToGradient, fRoots, indices, x, y, total, from,
+						to);
+				}
 				break;
 			case GRADIENT_DIAMOND:
 				_Walk<GRADIENT_DIAMOND>(fToGradient, fRoots, indices, x, y,

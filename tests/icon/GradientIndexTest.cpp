@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,9 +22,11 @@ ExpectPiecesMatchTheWhole(const Transform& map, const char* what)
 {
 	const int x = -37;
 	const int y = 211;
-	const int total = 700;
+	// Short runs are walked, longer ones stepped.
+	for (int total : {6, 700})
 	for (icon::GradientKind kind : kKinds) {
-		SCOPED_TRACE(testing::Message() << what << ", kind " << (int)kind);
+		SCOPED_TRACE(testing::Message() << what << ", kind " << (int)kind
+			<< ", " << total << " pixels");
 		icon::GradientIndex<Transform> index(map, kind);
 		std::vector<uint8> whole(total);
 		index.Generate(whole.data(), x, y, total, 0, total);
@@ -40,7 +43,9 @@ ExpectPiecesMatchTheWhole(const Transform& map, const char* what)
 			{699, 700}, {256, 512}};
 		for (const auto& cut : cuts) {
 			const int from = cut[0];
-			const int to = cut[1];
+			const int to = std::min(cut[1], total);
+			if (from >= to)
+				continue;
 			std::vector<uint8> piece(to - from, 0xaa);
 			index.Generate(piece.data(), x, y, total, from, to);
 			std::vector<uint32> pieceColors(to - from, 0xdeadbeef);
