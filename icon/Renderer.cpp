@@ -1,6 +1,7 @@
 #include "icon/Renderer.h"
 
 #include "icon/BandPool.h"
+#include "icon/CellSort.h"
 #include "icon/GeometryBudget.h"
 #include "icon/GradientIndex.h"
 #include "icon/RampBlend.h"
