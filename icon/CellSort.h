@@ -24,7 +24,7 @@ SortCells(agg::cell_aa** cells, unsigned count)
 	if (count < 2)
 		return;
 	// Short rows (most of them): insertion with the key at hand.
-	const unsigned kShort = 24;
+	const unsigned kShort = 8;
 	if (count <= kShort) {
 		for (unsigned i = 1; i < count; i++) {
 			agg::cell_aa* cell = cells[i];
@@ -36,19 +36,28 @@ SortCells(agg::cell_aa** cells, unsigned count)
 		}
 		return;
 	}
-	// Long ones: keys and places packed in 64 bits, sorted in the cache,
+	// Longer ones: keys and places packed in 64 bits, sorted in the cache,
 	// then the pointers gathered in that order.
-	thread_local std::vector<uint64> keys;
-	thread_local std::vector<agg::cell_aa*> sorted;
-	keys.resize(count);
-	sorted.resize(count);
+	const unsigned kOnStack = 256;
+	uint64 stackKeys[kOnStack];
+	agg::cell_aa* stackCells[kOnStack];
+	std::vector<uint64> heapKeys;
+	std::vector<agg::cell_aa*> heapCells;
+	uint64* keys = stackKeys;
+	agg::cell_aa** original = stackCells;
+	if (count > kOnStack) {
+		heapKeys.resize(count);
+		heapCells.resize(count);
+		keys = heapKeys.data();
+		original = heapCells.data();
+	}
 	for (unsigned i = 0; i < count; i++) {
 		keys[i] = (uint64)((uint32)cells[i]->x ^ 0x80000000u) << 32 | i;
-		sorted[i] = cells[i];
+		original[i] = cells[i];
 	}
-	std::sort(keys.begin(), keys.end());
+	std::sort(keys, keys + count);
 	for (unsigned i = 0; i < count; i++)
-		cells[i] = sorted[(uint32)keys[i]];
+		cells[i] = original[(uint32)keys[i]];
 }
 
 } // namespace icon
