@@ -59,9 +59,13 @@ struct ShapeCoverage {
 				length = width - x;
 			if (length <= 0)
 				continue;
-			Span kept = {x, solid ? -length : length, (uint32)covers.size()};
+			// Filled in place: a Span built beside and copied in would be
+			// read back before its parts are stored.
+			Span& kept = spans.emplace_back();
+			kept.x = x;
+			kept.length = solid ? -length : length;
+			kept.covers = (uint32)covers.size();
 			covers.insert(covers.end(), source, source + (solid ? 1 : length));
-			spans.push_back(kept);
 			row.count++;
 		}
 		if (row.count > 0)
