@@ -889,6 +889,7 @@ IsOpaque(const PreparedShape& prepared)
 class Occlusion {
 public:
 	void Clear() { fIntervals.clear(); }
+	bool IsEmpty() const { return fIntervals.empty(); }
 
 	void Add(int32 begin, int32 end)
 	{
@@ -1164,14 +1165,24 @@ Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 	const PreparedShape* prepared = (const PreparedShape*)shapes;
 	// Row by row, every shape in turn: the row stays in the cache while the
 	// shapes paint it, and what later opaque shapes hide is not painted.
-	std::vector<size_t> cursors(count);
-	std::vector<bool> opaque(count);
+	// Kept by each thread from band to band.
+	struct Scratch {
+		std::vector<size_t>	cursors;
+		std::vector<uint8>	opaque;
+		Occlusion			occlusion;
+		std::vector<Piece>	pieces;
+	};
+	thread_local Scratch scratch;
+	std::vector<size_t>& cursors = scratch.cursors;
+	std::vector<uint8>& opaque = scratch.opaque;
+	Occlusion& occlusion = scratch.occlusion;
+	std::vector<Piece>& pieces = scratch.pieces;
+	cursors.resize(count);
+	opaque.resize(count);
 	for (size_t k = 0; k < count; k++) {
 		cursors[k] = prepared[k].coverage.FirstRowFrom(firstRow);
 		opaque[k] = IsOpaque(prepared[k]);
 	}
-	Occlusion occlusion;
-	std::vector<Piece> pieces;
 	StraightBgra<false> straight(fBits, fWidth, fHeight, fBytesPerRow);
 	StraightBgra<true> solid(fBits, fWidth, fHeight, fBytesPerRow);
 	for (int32 y = firstRow; y < endRow; y++) {
@@ -1195,23 +1206,25 @@ Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 			const ShapeCoverage::Row& row = coverage.rows[cursor++];
 			if (prepared[k].paint == PreparedShape::PAINT_NOTHING)
 				continue;
+			// A shape's spans never overlap, so each can hide what lies
+			// below as soon as it is seen.
+			const bool hides = opaque[k];
 			for (uint32 s = row.first; s < row.first + row.count; s++) {
-				const Run run = RunOf(coverage, coverage.spans[s]);
-				occlusion.Visit(run.x, run.x + run.length,
-					[&](int32 begin, int32 end) {
-						Piece& piece = pieces.emplace_back();
-						piece.shape = (uint32)k;
-						piece.span = s;
-						piece.from = begin - run.x;
-						piece.to = end - run.x;
+				const ShapeCoverage::Span& span = coverage.spans[s];
+				const int32 begin = span.x;
+				const int32 end = span.x + (span.length < 0 ? -span.length
+					: span.length);
+				if (occlusion.IsEmpty())
+					pieces.push_back(Piece{(uint32)k, s, 0, end - begin});
+				else {
+					occlusion.Visit(begin, end, [&](int32 from, int32 to) {
+						pieces.push_back(Piece{(uint32)k, s, from - begin,
+							to - begin});
 					});
-			}
-			if (!opaque[k])
-				continue;
-			for (uint32 s = row.first; s < row.first + row.count; s++) {
-				const Run run = RunOf(coverage, coverage.spans[s]);
-				if (run.solid && *run.covers == 255)
-					occlusion.Add(run.x, run.x + run.length);
+				}
+				if (hides && span.length < 0
+					&& coverage.covers[span.covers] == 255)
+					occlusion.Add(begin, end);
 			}
 		}
 		// Then painted from the bottom up.
