@@ -769,12 +769,12 @@ PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 // ... to - 1 are painted. The span's start, not the piece's, decides how a
 // gradient is stepped, so pieces give the bytes of the whole.
 struct Run {
-	int32			x;
-	int32			length;
+	int				x;
+	int				length;
 	const uint8*	covers;
 	bool			solid;
-	int32			from;
-	int32			to;
+	int				from;
+	int				to;
 };
 
 
