@@ -778,14 +778,12 @@ struct Run {
 };
 
 
-template<class PixelFormat, class Transform>
+template<class PixelFormat, class Index>
 void
 PaintGradientRun(PixelFormat& pixels, const PreparedShape& prepared,
-	const Transform& toGradient, RampBlendFunction blend, int y,
-	const Run& run)
+	const Index& index, RampBlendFunction blend, int y, const Run& run)
 {
 	const uint32* ramp = prepared.ramp->colors;
-	GradientIndex<Transform> index(toGradient, prepared.kind);
 	const uint8 cover = *run.covers;
 	if (run.solid && cover == 255 && prepared.ramp->opaque) {
 		pixels.copy_gradient_span(run.x, y, run.length, run.from, run.to,
@@ -808,31 +806,47 @@ PaintGradientRun(PixelFormat& pixels, const PreparedShape& prepared,
 }
 
 
-template<class PixelFormat>
+// Paints the runs of one shape in row y that forEach hands over
+// (forEach(paint) calls paint(run) for each), what the shape's paint needs
+// set up once for all of them.
+template<class PixelFormat, class ForEach>
 void
-PaintRun(PixelFormat& pixels, const PreparedShape& prepared,
-	RampBlendFunction blend, int y, const Run& run)
+PaintRuns(PixelFormat& pixels, const PreparedShape& prepared,
+	RampBlendFunction blend, int y, const ForEach& forEach)
 {
 	switch (prepared.paint) {
 		case PreparedShape::PAINT_NOTHING:
 			return;
 		case PreparedShape::PAINT_SOLID:
-			if (run.solid) {
-				pixels.blend_hline(run.x + run.from, y, run.to - run.from,
-					prepared.color, *run.covers);
-			} else {
-				pixels.blend_solid_hspan(run.x + run.from, y,
-					run.to - run.from, prepared.color, run.covers + run.from);
-			}
+			forEach([&](const Run& run) {
+				if (run.solid) {
+					pixels.blend_hline(run.x + run.from, y, run.to - run.from,
+						prepared.color, *run.covers);
+				} else {
+					pixels.blend_solid_hspan(run.x + run.from, y,
+						run.to - run.from, prepared.color,
+						run.covers + run.from);
+				}
+			});
 			return;
 		case PreparedShape::PAINT_GRADIENT:
-			PaintGradientRun(pixels, prepared, prepared.toGradient, blend, y,
-				run);
+		{
+			const GradientIndex<agg::trans_affine> index(prepared.toGradient,
+				prepared.kind);
+			forEach([&](const Run& run) {
+				PaintGradientRun(pixels, prepared, index, blend, y, run);
+			});
 			return;
+		}
 		case PreparedShape::PAINT_PERSPECTIVE_GRADIENT:
-			PaintGradientRun(pixels, prepared, prepared.projective, blend, y,
-				run);
+		{
+			const GradientIndex<agg::trans_perspective> index(
+				prepared.projective, prepared.kind);
+			forEach([&](const Run& run) {
+				PaintGradientRun(pixels, prepared, index, blend, y, run);
+			});
 			return;
+		}
 	}
 }
 
@@ -859,9 +873,10 @@ PaintShape(PixelFormat& pixels, const PreparedShape& prepared,
 	for (size_t r = coverage.FirstRowFrom(rows.first);
 			r < coverage.rows.size() && coverage.rows[r].y < rows.end; r++) {
 		const ShapeCoverage::Row& row = coverage.rows[r];
-		for (uint32 s = row.first; s < row.first + row.count; s++)
-			PaintRun(pixels, prepared, blend, row.y, RunOf(coverage,
-				coverage.spans[s]));
+		PaintRuns(pixels, prepared, blend, row.y, [&](const auto& paint) {
+			for (uint32 s = row.first; s < row.first + row.count; s++)
+				paint(RunOf(coverage, coverage.spans[s]));
+		});
 	}
 }
 
@@ -944,6 +959,20 @@ struct Piece {
 	int32	from;
 	int32	to;
 };
+
+
+// Filled in place: a Piece built beside and copied in is read back whole
+// before its parts are stored, which stalls the processor.
+inline void
+AddPiece(std::vector<Piece>& pieces, uint32 shape, uint32 span, int32 from,
+	int32 to)
+{
+	Piece& piece = pieces.emplace_back();
+	piece.shape = shape;
+	piece.span = span;
+	piece.from = from;
+	piece.to = to;
+}
 
 
 uint8
@@ -1215,11 +1244,11 @@ Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 				const int32 end = span.x + (span.length < 0 ? -span.length
 					: span.length);
 				if (occlusion.IsEmpty())
-					pieces.push_back(Piece{(uint32)k, s, 0, end - begin});
+					AddPiece(pieces, (uint32)k, s, 0, end - begin);
 				else {
 					occlusion.Visit(begin, end, [&](int32 from, int32 to) {
-						pieces.push_back(Piece{(uint32)k, s, from - begin,
-							to - begin});
+						AddPiece(pieces, (uint32)k, s, from - begin,
+							to - begin);
 					});
 				}
 				if (hides && span.length < 0
@@ -1227,17 +1256,29 @@ Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 					occlusion.Add(begin, end);
 			}
 		}
-		// Then painted from the bottom up.
-		for (size_t i = pieces.size(); i-- > 0;) {
-			const Piece& piece = pieces[i];
-			const PreparedShape& shape = prepared[piece.shape];
-			Run run = RunOf(shape.coverage, shape.coverage.spans[piece.span]);
-			run.from = piece.from;
-			run.to = piece.to;
+		// Then painted from the bottom up, a shape's pieces (which lie
+		// together) at once.
+		for (size_t end = pieces.size(); end > 0;) {
+			const uint32 k = pieces[end - 1].shape;
+			size_t begin = end - 1;
+			while (begin > 0 && pieces[begin - 1].shape == k)
+				begin--;
+			const PreparedShape& shape = prepared[k];
+			const auto forEach = [&](const auto& paint) {
+				for (size_t i = begin; i < end; i++) {
+					const Piece& piece = pieces[i];
+					Run run = RunOf(shape.coverage,
+						shape.coverage.spans[piece.span]);
+					run.from = piece.from;
+					run.to = piece.to;
+					paint(run);
+				}
+			};
 			if (fHasAlpha)
-				PaintRun(straight, shape, fBlend, y, run);
+				PaintRuns(straight, shape, fBlend, y, forEach);
 			else
-				PaintRun(solid, shape, fBlend, y, run);
+				PaintRuns(solid, shape, fBlend, y, forEach);
+			end = begin;
 		}
 	}
 }
