@@ -30,9 +30,11 @@ namespace icon {
 // GeometryBudget) fails with B_BAD_DATA, the buffer partly drawn or not at
 // all.
 //
-// On large bitmaps steps 2 to 5 run for several shapes at once on the band
-// pool's threads, and the painting in horizontal bands, shapes still in
-// order: the bytes are those of a render on one thread.
+// On large bitmaps (see SetLargeFrom) steps 2 to 5 run for every shape
+// first, several at once on the band pool's threads; the painting then goes
+// row by row in horizontal bands, shapes still in order, and leaves out the
+// pixels a later opaque shape covers fully. The bytes are those of painting
+// each shape as it is swept, on one thread.
 class Renderer {
 public:
 								Renderer(uint8* bits, int32 width,
