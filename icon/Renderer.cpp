@@ -1194,18 +1194,12 @@ Renderer::_Paint(const void* shapes, size_t count, bool readyRows,
 	const PreparedShape* prepared = (const PreparedShape*)shapes;
 	// Row by row, every shape in turn: the row stays in the cache while the
 	// shapes paint it, and what later opaque shapes hide is not painted.
-	// Kept by each thread from band to band.
-	struct Scratch {
-		std::vector<size_t>	cursors;
-		std::vector<uint8>	opaque;
-		Occlusion			occlusion;
-		std::vector<Piece>	pieces;
-	};
-	thread_local Scratch scratch;
-	std::vector<size_t>& cursors = scratch.cursors;
-	std::vector<uint8>& opaque = scratch.opaque;
-	Occlusion& occlusion = scratch.occlusion;
-	std::vector<Piece>& pieces = scratch.pieces;
+	// Each band's own: kept by a thread from render to render, they would
+	// pin the memory of its allocator's arena (megabytes on many cores).
+	std::vector<size_t> cursors;
+	std::vector<uint8> opaque;
+	Occlusion occlusion;
+	std::vector<Piece> pieces;
 	cursors.resize(count);
 	opaque.resize(count);
 	for (size_t k = 0; k < count; k++) {
