@@ -4,6 +4,9 @@
 // 64 px through GetVectorIcon. Every input is thus a valid icon, so the
 // run explores the renderer's work rather than the readers' refusals;
 // the per-input time and memory limits of the fuzz run catch slow ones.
+// The model is also drawn with every shape's coverage kept first (the way
+// of large bitmaps, which leaves out what opaque shapes hide), in bands on
+// the pool: the bytes must be those of painting as swept.
 
 #include <Bitmap.h>
 #include <IconUtils.h>
@@ -11,6 +14,7 @@
 #include "icon/FlatFormat.h"
 #include "icon/Icon.h"
 #include "icon/MessageFormat.h"
+#include "icon/Renderer.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -93,12 +97,20 @@ MakePath(FuzzedDataProvider& input)
 }
 
 
+// Half opaque, as in real icons: opaque shapes hide what lies below.
+uint8
+Alpha(FuzzedDataProvider& input)
+{
+	return input.ConsumeBool() ? 255 : input.ConsumeIntegral<uint8>();
+}
+
+
 Style
 MakeStyle(FuzzedDataProvider& input)
 {
 	Style style;
 	style.color = {input.ConsumeIntegral<uint8>(), input.ConsumeIntegral<uint8>(),
-		input.ConsumeIntegral<uint8>(), input.ConsumeIntegral<uint8>()};
+		input.ConsumeIntegral<uint8>(), Alpha(input)};
 	if (!input.ConsumeBool())
 		return style;
 	style.hasGradient = true;
@@ -116,7 +128,7 @@ MakeStyle(FuzzedDataProvider& input)
 		stop.offset = offset > 1 ? 1 : offset;
 		stop.color = {input.ConsumeIntegral<uint8>(),
 			input.ConsumeIntegral<uint8>(), input.ConsumeIntegral<uint8>(),
-			input.ConsumeIntegral<uint8>()};
+			Alpha(input)};
 		gradient.stops.push_back(stop);
 	}
 	return style;
@@ -197,6 +209,30 @@ Draw(const std::vector<uint8>& data, const char* format)
 		Fail(format, status);
 }
 
+// The model as swept, then kept, in both pixel formats; at 128 px the
+// pool paints in two bands or more.
+void
+CompareWaysOfPainting(const Icon& model)
+{
+	const int32 side = 128;
+	const int32 rowBytes = side * 4;
+	for (bool hasAlpha : {true, false}) {
+		std::vector<uint8> swept((size_t)rowBytes * side, 0);
+		Renderer first(swept.data(), side, side, rowBytes, hasAlpha);
+		first.SetClearFirst(true);
+		if (first.Render(model) != B_OK)
+			return;
+		std::vector<uint8> kept((size_t)rowBytes * side, 0x55);
+		Renderer other(kept.data(), side, side, rowBytes, hasAlpha);
+		other.SetClearFirst(true);
+		other.SetLargeFrom(0);
+		if (other.Render(model) != B_OK)
+			Fail("kept coverage refuses what sweeping drew", B_ERROR);
+		if (kept != swept)
+			Fail("kept coverage paints other bytes", B_ERROR);
+	}
+}
+
 } // namespace
 
 
@@ -205,6 +241,7 @@ LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	FuzzedDataProvider input(data, size);
 	Icon model = MakeIcon(input);
+	CompareWaysOfPainting(model);
 
 	std::vector<uint8> flat;
 	if (WriteFlatIcon(model, &flat) == B_OK) {
