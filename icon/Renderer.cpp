@@ -1173,8 +1173,8 @@ Renderer::Render(const Icon& icon)
 		}
 		// Shapes crowd some rows and miss others: many thin bands, taken
 		// by whichever thread is free, even out the threads' shares.
-		const int32 paintBands = std::min(fHeight / kMinPaintRows,
-			bands * kBandsPerThread);
+		const int32 paintBands = std::max((int32)1, std::min(
+			fHeight / kMinPaintRows, bands * kBandsPerThread));
 		run(paintBands, [&](int32 band) {
 			int32 firstRow = (int32)((int64)fHeight * band / paintBands);
 			int32 endRow = (int32)((int64)fHeight * (band + 1) / paintBands);

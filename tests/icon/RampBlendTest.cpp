@@ -170,10 +170,9 @@ TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 // bitmap is prefilled so the clearing of each band counts too. The first
 // render paints each shape as it is swept, the others keep every shape's
 // coverage first and leave out what later opaque shapes hide.
-TEST(RenderBands, GiveTheBytesOfOneThread)
+void
+ExpectWaysOfPaintingAgree(int32 width, int32 height)
 {
-	const int32 width = 613;
-	const int32 height = 611;
 	const int32 rowBytes = width * 4 + 12;
 	struct Way {
 		const char*	name;
@@ -207,6 +206,14 @@ TEST(RenderBands, GiveTheBytesOfOneThread)
 			}
 		}
 	}
+}
+
+
+TEST(RenderBands, GiveTheBytesOfOneThread)
+{
+	ExpectWaysOfPaintingAgree(613, 611);
+	// A strip lower than one band.
+	ExpectWaysOfPaintingAgree(1500, 9);
 }
 
 } // namespace
