@@ -268,13 +268,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcCompiles, testing::Values(
 		"\tshort_info = \"s\", long_info = \"l\" \"ong\" };",
 		'APPV', 1, "BEOS:APP_VERSION",
 		Concat({Hex("01000000 02000000 03000000 02000000 04000000"),
-			Padded("s", 64), Padded("long", 256), Bytes(340, 0)})},
+			Padded("s", 64), Padded("long", 256)})},
 	GoodCase{"AppVersionCutsLongText",
 		"resource app_version { short_info = \"" + std::string(70, 'x')
 			+ "\", major = 9 };",
 		'APPV', 1, "BEOS:APP_VERSION",
 		Concat({Hex("09000000"), Bytes(16, 0), Padded(std::string(63, 'x'),
-			64), Bytes(256 + 340, 0)})},
+			64), Bytes(256, 0)})},
 	GoodCase{"VectorIconImport",
 		"resource vector_icon import \"app.hvif\";", 'VICN', 101, "BEOS:ICON",
 		Hex("6e636966 00 ff 0a"), {{"app.hvif", Hex("6e636966 00 ff 0a")}}},
@@ -414,12 +414,31 @@ TEST(Rc, CommandLine)
 	std::string dir = TestDir();
 	WriteText(dir + "/app.rdef", "resource(1) 1;\n");
 
-	// without -o the output is named after the first script
-	ToolResult run = RunTool(RC, {dir + "/app.rdef"}, dir);
-	// (written to the current folder, which is the test's own)
-	EXPECT_EQ(run.exitCode, 0) << run.err;
-	EXPECT_TRUE(Exists("app.rsrc"));
-	unlink("app.rsrc");
+	// Output names as the platform's rc gives them: after the first input
+	// and beside it without -o, the extension forced onto any name.
+	mkdir((dir + "/sub").c_str(), 0755);
+	WriteText(dir + "/sub/a.rdef", "resource(1) 1;\n");
+	WriteText(dir + "/sub/plain", "resource(1) 1;\n");
+	const struct {
+		std::vector<std::string>	args;
+		const char*					written;
+	} names[] = {
+		{{"-o", "out.bin", "app.rdef"}, "out.bin.rsrc"},
+		{{"-o", "out", "app.rdef"}, "out.rsrc"},
+		{{"-o", "out.rsrc", "app.rdef"}, "out.rsrc"},
+		{{"sub/a.rdef"}, "sub/a.rsrc"},
+		{{"sub/plain"}, "sub/plain.rsrc"},
+		{{"-d", "-o", "dec.txt", "sub/a.rsrc"}, "dec.txt.rdef"},
+		{{"-d", "sub/a.rsrc"}, "sub/a.rdef"},
+	};
+	ToolResult run;
+	for (const auto& name : names) {
+		run = RunTool(RC, name.args, dir, dir);
+		EXPECT_EQ(run.exitCode, 0) << name.written << ": " << run.err;
+		EXPECT_TRUE(Exists(dir + "/" + name.written)) << name.written;
+	}
+	EXPECT_FALSE(Exists(dir + "/out.bin"));
+	EXPECT_FALSE(Exists(dir + "/dec.txt"));
 
 	const std::vector<std::vector<std::string>> failing = {
 		{},

@@ -58,6 +58,7 @@ private:
 			Value				_Import();
 			Value				_RecordValue(const TypeDef* type);
 			Value				_FieldValue();
+			void				_AsNumber(Value& value);
 
 			bool				_StartsData(const Token& token);
 			bool				_IsTypeName(const std::string& name) const;

@@ -28,7 +28,6 @@ struct TypeDef {
 	bool				hasName = false;
 	std::string			resourceName;
 	std::vector<FieldDef> fields;
-	size_t				trailingZeros = 0;
 };
 
 
