@@ -167,6 +167,9 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 		"resource(7) #'ODD ' $\"000102\";\n"
 		"resource(8) \"tab\\tand\\x01\";\n"
 		"resource(9) #'ODD ' \"not\\x01text\";\n"
+		"resource(10) 1e10;\n"
+		"resource(11, \"BEOS:APP_VERSION\") #'APPV' array {\n"
+		"\tapp_version { major = 3 }, app_version { minor = 4 } };\n"
 		"resource vector_icon $\"6E636966\";\n");
 	ToolResult run = RunTool(RC, {"-o", dir + "/in.rsrc", dir + "/in.rdef"},
 		dir);
@@ -189,6 +192,12 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 			"resource(7) #'ODD ' $\"000102\";\n",
 			"resource(8) \"tab\\tand\\0x01\";\n",
 			"resource(9) #'ODD ' $\"6E6F74017465787400\";\n",
+			"resource(10) 1e10;\n",
+			// the two records the platform's API stores
+			"resource(11, \"BEOS:APP_VERSION\") #'APPV' array {\n"
+				"\tapp_version {\n\t\tmajor = 3,\n",
+			"\t},\n\tapp_version {\n\t\tmajor = 0,\n\t\tmiddle = 0,\n"
+				"\t\tminor = 4,\n",
 			"resource vector_icon $\"6E636966\";\n"})
 		EXPECT_NE(script.find(expected), std::string::npos) << expected
 			<< "\nin:\n" << script;

@@ -165,6 +165,10 @@ real_literal(double value, bool isFloat)
 		value);
 	if (text.find_first_of(".e") == std::string::npos)
 		text += ".0";
+	// 1e10, not 1e+10: the forms the language's manual gives
+	size_t plus = text.find("e+");
+	if (plus != std::string::npos)
+		text.erase(plus + 1, 1);
 	return text;
 }
 
