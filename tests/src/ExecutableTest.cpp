@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "Tools.h"
+#include "TypeCodes.h"
 
 
 namespace {
@@ -53,17 +54,6 @@ const char* const kIconNames[] = {
 };
 
 
-std::string
-type_name(type_code type)
-{
-	if (type == 'MIMS')
-		return "MIME String";
-	char text[7] = { '\'', (char)(type >> 24), (char)(type >> 16),
-		(char)(type >> 8), (char)type, '\'', '\0' };
-	return text;
-}
-
-
 std::vector<Entry>
 read_resources(const char* path)
 {
@@ -76,7 +66,7 @@ read_resources(const char* path)
 	size_t size;
 	for (int32 i = 0; resources.GetResourceInfo(i, &type, &id, &name, &size);
 			i++) {
-		entries.push_back({type_name(type), id, name != NULL ? name : "",
+		entries.push_back({type_code_text(type), id, name != NULL ? name : "",
 			size});
 	}
 	return entries;

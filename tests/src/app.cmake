@@ -57,7 +57,8 @@ gtest_discover_tests(tolm_mainwindow_test PROPERTIES LABELS window TIMEOUT 120)
 # LoadBitmap finds the program's own icons.
 if(TARGET Tolm AND TARGET listres AND TARGET tolm_rsrc)
 	add_executable(tolm_exe_test ExecutableTest.cpp)
-	target_link_libraries(tolm_exe_test PRIVATE tolm_app GTest::gtest_main)
+	target_link_libraries(tolm_exe_test PRIVATE tolm_app tool_common
+		GTest::gtest_main)
 	target_compile_definitions(tolm_exe_test PRIVATE
 		TOLM_BINARY="$<TARGET_FILE:Tolm>"
 		LISTRES="$<TARGET_FILE:listres>"
