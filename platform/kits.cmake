@@ -12,7 +12,6 @@ add_library(be STATIC
 	interface/View.cpp
 	interface/Window.cpp
 	private/display/DisplayBackend.cpp
-	private/display/HeadlessBackend.cpp
 	private/display/SdlBackend.cpp
 )
 target_include_directories(be

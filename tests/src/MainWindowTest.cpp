@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessRun.h"
-#include "app/LooperPrivate.h"
 #include "ImageButton.h"
 #include "ImageButtonAccess.h"
 #include "MainApplication.h"
@@ -34,13 +33,18 @@ std::mutex sDroppedLock;
 std::vector<uint32> sDropped;
 
 
-// Every message that reaches the end of a handler chain unclaimed.
-void
-record_dropped(BHandler*, BMessage* message)
-{
-	std::lock_guard<std::mutex> locker(sDroppedLock);
-	sDropped.push_back(message->what);
-}
+// Set as the window's next handler, it takes every message that the
+// window's handling passes along the chain unclaimed.
+class ChainEnd : public BHandler {
+public:
+	ChainEnd() : BHandler("chain end") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> locker(sDroppedLock);
+		sDropped.push_back(message->what);
+	}
+};
 
 
 std::vector<uint32>
@@ -54,7 +58,7 @@ dropped_messages()
 // Waits until everything the window was sent so far, and what that sent
 // in turn, has been handled; returns what nobody claimed meanwhile. The
 // markers come back unclaimed only if MainWindow passes them on to the
-// toolkit's handling, which ends at the end of the handler chain.
+// toolkit's handling, which hands them to the next handler (ChainEnd).
 std::vector<uint32>
 settle(BWindow* window)
 {
@@ -122,12 +126,13 @@ expect_centred_icon(const headless::frame& frame)
 TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 {
 	headless::Select();
-	BPrivate::set_dropped_message_hook(record_dropped);
 	new MainApplication();
 	ASSERT_NE(be_app, nullptr);
 	EXPECT_STREQ(be_app->Signature(), "application/x-vnd.halde.Tolm");
 
-	bool ended = run_with_driver([] {
+	// Outlives the window, which lets it go as it is deleted.
+	ChainEnd chainEnd;
+	bool ended = run_with_driver([&] {
 		BPrivate::display_window_id id;
 		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
 
@@ -183,6 +188,10 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		// A click shows the pressed button, then the plain one again, and
 		// sends nothing: no message reaches the window.
 		BWindow* window = be_app->WindowAt(0);
+		ASSERT_TRUE(window->Lock());
+		window->AddHandler(&chainEnd);
+		window->SetNextHandler(&chainEnd);
+		window->Unlock();
 		settle(window);
 		headless::frame before = frame;
 		headless::InjectMouseDown(id, 425, 300);
@@ -203,7 +212,6 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		EXPECT_TRUE(headless::WaitForWindowGone(id));
 	});
 
-	BPrivate::set_dropped_message_hook(NULL);
 	EXPECT_TRUE(ended) << "closing the window did not end Run";
 	EXPECT_EQ(be_app->CountWindows(), 0);
 	delete be_app;
