@@ -1,11 +1,9 @@
-# The rest of libbe: the application kit's loopers and application object,
-# the interface kit's windows, views, controls and layouts, and the display
-# backends behind them. platform/private stays off the application's path.
+# The rest of libbe: the application object, which runs the display loop
+# and keeps the windows, the interface kit's windows, views, controls and
+# layouts, and the display backends behind them. platform/private stays off
+# the application's path.
 add_library(be STATIC
 	app/Application.cpp
-	app/Handler.cpp
-	app/Invoker.cpp
-	app/Looper.cpp
 	interface/Button.cpp
 	interface/Control.cpp
 	interface/GroupLayout.cpp
@@ -13,15 +11,13 @@ add_library(be STATIC
 	interface/Layout.cpp
 	interface/View.cpp
 	interface/Window.cpp
-	private/app/LooperPrivate.cpp
 	private/display/DisplayBackend.cpp
-	private/display/HeadlessBackend.cpp
 	private/display/SdlBackend.cpp
 )
 target_include_directories(be
 	PUBLIC ${TOLM_PLATFORM_INCLUDES}
 	PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/private)
 target_link_libraries(be
-	PUBLIC be_support be_storage be_graphics Threads::Threads
+	PUBLIC be_app be_storage be_graphics
 	PRIVATE icon PkgConfig::SDL2)
 tolm_warnings(be)

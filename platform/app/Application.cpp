@@ -107,22 +107,6 @@ executable_app_flags()
 }
 
 
-app_info::app_info()
-	:
-	thread(-1),
-	team(-1),
-	port(-1),
-	flags(0)
-{
-	signature[0] = '\0';
-}
-
-
-app_info::~app_info()
-{
-}
-
-
 BApplication::BApplication(const char* signature)
 	:
 	BLooper("application"),

@@ -6,8 +6,6 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "app/LooperPrivate.h"
-
 
 BHandler::BHandler(const char* name)
 	:
@@ -30,13 +28,8 @@ void
 BHandler::MessageReceived(BMessage* message)
 {
 	// Pass along the chain; the end of the chain drops what nobody wanted.
-	if (fNextHandler != NULL && fNextHandler != this) {
+	if (fNextHandler != NULL && fNextHandler != this)
 		fNextHandler->MessageReceived(message);
-		return;
-	}
-	if (BPrivate::dropped_message_hook hook
-			= BPrivate::get_dropped_message_hook())
-		hook(this, message);
 }
 
 

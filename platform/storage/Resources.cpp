@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Checksum.h"
+
 // Random access to a file's bytes, in memory or through a descriptor, so
 // that only the ELF headers and the container of an executable are read.
 class BPrivate::ResourceSource {
@@ -129,24 +131,6 @@ append32(std::vector<uint8>& out, uint32 value)
 {
 	out.resize(out.size() + 4);
 	put32(out, out.size() - 4, value);
-}
-
-
-// Sum of the bytes as big-endian words, a short tail as one shorter
-// big-endian number.
-uint32
-info_table_checksum(const uint8* data, size_t size)
-{
-	uint32 sum = 0;
-	size_t i = 0;
-	for (; i + 4 <= size; i += 4) {
-		sum += (uint32)data[i] << 24 | (uint32)data[i + 1] << 16
-			| (uint32)data[i + 2] << 8 | data[i + 3];
-	}
-	uint32 tail = 0;
-	for (; i < size; i++)
-		tail = tail << 8 | data[i];
-	return sum + tail;
 }
 
 
@@ -796,7 +780,8 @@ BResources::Flatten(void** _buffer, size_t* _size) const
 			}
 		}
 		info.insert(info.end(), 8, 0xFF);
-		append32(info, info_table_checksum(info.data(), info.size()));
+		append32(info,
+			BPrivate::big_endian_checksum(info.data(), info.size()));
 		append32(info, 0);
 
 		uint32 infoOffset = dataOffset + dataSize;
@@ -990,7 +975,7 @@ BResources::_ParseContainer(const BPrivate::ResourceSource& source,
 	size_t infoEnd = infoSize;
 	if (infoSize >= 8 && tr.U32(infoSize - 4) == 0) {
 		infoEnd = infoSize - 8;
-		if (tr.U32(infoEnd) != info_table_checksum(info, infoEnd))
+		if (tr.U32(infoEnd) != BPrivate::big_endian_checksum(info, infoEnd))
 			return B_BAD_DATA;
 	}
 

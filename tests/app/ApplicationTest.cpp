@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/Headless.h"
+#include "Headless.h"
 
 
 namespace {

@@ -4,7 +4,7 @@ add_executable(message_test
 	${CMAKE_CURRENT_LIST_DIR}/MessageFormatTest.cpp
 	${CMAKE_CURRENT_LIST_DIR}/MessageDamageTest.cpp
 )
-target_link_libraries(message_test PRIVATE be_support GTest::gtest_main)
+target_link_libraries(message_test PRIVATE be_app GTest::gtest_main)
 target_compile_definitions(message_test PRIVATE
 	TOLM_FIXTURES="${TOLM_FIXTURES}")
 tolm_warnings(message_test)

@@ -26,7 +26,7 @@
 #include "ImageButton.h"
 #include "Tools.h"
 #include "MainApplication.h"
-#include "display/Headless.h"
+#include "Headless.h"
 
 namespace headless = BPrivate::headless;
 

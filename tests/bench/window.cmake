@@ -3,9 +3,8 @@
 # The executable carries the program's resources, as Tolm does.
 if(TOLM_BENCH AND TARGET tolm_rsrc AND TARGET xres)
 	add_executable(window_bench ${CMAKE_CURRENT_LIST_DIR}/WindowBench.cpp)
-	target_include_directories(window_bench PRIVATE
-		${CMAKE_SOURCE_DIR}/platform/private)
-	target_link_libraries(window_bench PRIVATE tolm_app benchmark::benchmark)
+	target_link_libraries(window_bench PRIVATE tolm_app be_headless
+		benchmark::benchmark)
 	tolm_warnings(window_bench)
 	add_dependencies(window_bench tolm_rsrc xres)
 	set_property(TARGET window_bench APPEND PROPERTY LINK_DEPENDS ${TOLM_RSRC})

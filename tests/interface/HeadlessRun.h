@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "display/Headless.h"
+#include "Headless.h"
 
 namespace headless = BPrivate::headless;
 

@@ -9,6 +9,7 @@
 #include <Resources.h>
 #include <String.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "Tools.h"
+#include "ResourceListing.h"
 
 
 namespace {
@@ -53,17 +55,6 @@ const char* const kIconNames[] = {
 };
 
 
-std::string
-type_name(type_code type)
-{
-	if (type == 'MIMS')
-		return "MIME String";
-	char text[7] = { '\'', (char)(type >> 24), (char)(type >> 16),
-		(char)(type >> 8), (char)type, '\'', '\0' };
-	return text;
-}
-
-
 std::vector<Entry>
 read_resources(const char* path)
 {
@@ -76,7 +67,7 @@ read_resources(const char* path)
 	size_t size;
 	for (int32 i = 0; resources.GetResourceInfo(i, &type, &id, &name, &size);
 			i++) {
-		entries.push_back({type_name(type), id, name != NULL ? name : "",
+		entries.push_back({listres_type(type), id, name != NULL ? name : "",
 			size});
 	}
 	return entries;
@@ -178,6 +169,42 @@ TEST(Executable, CarriesItsResourcesInOrderAsListresShowsThem)
 	EXPECT_EQ(run_listres(TOLM_BINARY), entries);
 	EXPECT_EQ(read_resources(TOLM_RSRC), entries);
 	EXPECT_EQ(read_resources("/proc/self/exe"), entries);
+}
+
+
+TEST(Executable, CarriesNothingOfTheTestDisplay)
+{
+	// The headless display and its run-time switch belong to the tests;
+	// the program links the real backend alone.
+	std::string command = std::string(NM) + " -C '" + TOLM_BINARY + "'";
+	FILE* output = popen(command.c_str(), "r");
+	ASSERT_NE(output, nullptr);
+	std::string symbols;
+	char buffer[4096];
+	size_t length;
+	while ((length = fread(buffer, 1, sizeof(buffer), output)) > 0)
+		symbols.append(buffer, length);
+	EXPECT_EQ(pclose(output), 0) << command;
+
+	EXPECT_NE(symbols.find("SdlBackend"), std::string::npos)
+		<< "no symbols to look at";
+	std::string lower = symbols;
+	std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+	size_t found = lower.find("headless");
+	if (found != std::string::npos) {
+		size_t start = symbols.rfind('\n', found);
+		start = start == std::string::npos ? 0 : start + 1;
+		ADD_FAILURE() << symbols.substr(start,
+			symbols.find('\n', found) - start);
+	}
+
+	FILE* file = fopen(TOLM_BINARY, "rb");
+	ASSERT_NE(file, nullptr);
+	std::string bytes;
+	while ((length = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		bytes.append(buffer, length);
+	fclose(file);
+	EXPECT_EQ(bytes.find("TOLM_DISPLAY"), std::string::npos);
 }
 
 

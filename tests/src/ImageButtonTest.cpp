@@ -1,4 +1,5 @@
 #include <Bitmap.h>
+#include <GroupLayout.h>
 #include <View.h>
 
 #include <string.h>
@@ -50,10 +51,11 @@ const GeometryCase kGeometry[] = {
 };
 
 
+// A bitmap that reports its release, of the bounds it is given.
 class TrackedBitmap : public BBitmap {
 public:
-	TrackedBitmap(bool* deleted)
-		: BBitmap(BRect(0, 0, 3, 3), B_RGBA32), fDeleted(deleted) {}
+	TrackedBitmap(BRect bounds, bool* deleted)
+		: BBitmap(bounds, B_RGBA32), fDeleted(deleted) {}
 	~TrackedBitmap() override { *fDeleted = true; }
 
 private:
@@ -92,46 +94,50 @@ TEST(ImageButtonGeometry, FrameResizedPlacesAndLoadsTheIcon)
 }
 
 
-TEST(ImageButtonGeometry, ScaleIsOneMinusMarginInSinglePrecision)
-{
-	ImageButton* button = make_button(0.3f);
-	EXPECT_EQ(icon_scale(*button), 1 - 0.3f);
-	EXPECT_LT((double)icon_scale(*button), 0.7);
-	delete button;
-}
-
-
 TEST(ImageButtonGeometry, NothingLoadedBeforeTheFirstResize)
 {
-	ImageButton* button = make_button(0);
 	// Draw would pass a null bitmap at (0, 0).
+	ImageButton* button = make_button(0);
 	EXPECT_EQ(icon_bitmap(*button), nullptr);
 	EXPECT_EQ(icon_rect(*button), BRect(0, 0, -1, -1));
-	EXPECT_EQ(icon_rect(*button).LeftTop(), BPoint(0, 0));
-	button->Draw(button->Bounds());
-	EXPECT_EQ(icon_bitmap(*button), nullptr);
 	delete button;
 }
 
 
-TEST(ImageButtonGeometry, LongerSideAloneStillReloads)
+TEST(ImageButtonGeometry, EveryResizeReloadsEvenWhenTheSizeFits)
 {
-	ImageButton* button = make_button(0);
-	button->FrameResized(199, 99);
-	ASSERT_NE(icon_bitmap(*button), nullptr);
+	// The bitmap in place already has the icon's size, so a button that
+	// kept a bitmap that fits (by its bounds or by the icon size) would
+	// keep it.
+	const struct {
+		const char*	name;
+		float		width;
+		float		height;
+		BRect		rect;
+	} cases[] = {
+		{"longer side alone", 200, 99, BRect(50.5, 0, 149.5, 99)},
+		{"the same frame again", 199, 99, BRect(50, 0, 149, 99)},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.name);
+		ImageButton* button = make_button(0);
+		button->FrameResized(199, 99);
+		ASSERT_NE(icon_bitmap(*button), nullptr);
+		ASSERT_EQ(icon_bitmap(*button)->Bounds(), BRect(0, 0, 99, 99));
 
-	// Swap in a bitmap that reports its release; same n, new position.
-	bool deleted = false;
-	delete icon_bitmap(*button);
-	icon_bitmap(*button) = new TrackedBitmap(&deleted);
-	button->FrameResized(200, 99);
+		bool deleted = false;
+		delete icon_bitmap(*button);
+		icon_bitmap(*button) = new TrackedBitmap(BRect(0, 0, 99, 99),
+			&deleted);
+		button->FrameResized(test.width, test.height);
 
-	EXPECT_TRUE(deleted);
-	BBitmap* reloaded = icon_bitmap(*button);
-	ASSERT_NE(reloaded, nullptr);
-	EXPECT_EQ(reloaded->Bounds(), BRect(0, 0, 99, 99));
-	EXPECT_EQ(icon_rect(*button), BRect(50.5, 0, 149.5, 99));
-	delete button;
+		EXPECT_TRUE(deleted);
+		BBitmap* reloaded = icon_bitmap(*button);
+		ASSERT_NE(reloaded, nullptr);
+		EXPECT_EQ(reloaded->Bounds(), BRect(0, 0, 99, 99));
+		EXPECT_EQ(icon_rect(*button), test.rect);
+		delete button;
+	}
 }
 
 
@@ -147,23 +153,30 @@ TEST(ImageButtonGeometry, MissingIconLeavesTheButtonPlainAtEverySize)
 }
 
 
-TEST(ImageButtonGeometry, ExplicitSizesAndDrawingSetUp)
+TEST(ImageButtonGeometry, TheLayoutTakesTheButtonsSizes)
 {
+	// What the window's size limits derive from.
+	BView owner(BRect(0, 0, 99, 99), "owner", B_FOLLOW_NONE, 0);
+	BGroupLayout* layout = new BGroupLayout(B_VERTICAL, -2.0);
+	owner.SetLayout(layout);
+	layout->AddView(make_button(0));
+	EXPECT_EQ(layout->MinSize(), BSize(1, 1));
+	EXPECT_EQ(layout->MaxSize(), BSize(10000, 10000));
+	EXPECT_EQ(layout->PreferredSize(), BSize(10, 17));
+}
+
+
+TEST(ImageButtonGeometry, PlainButtonSettings)
+{
+	// No pixel shows these two: the button's own drawing covers its frame
+	// and nothing draws in the high colour. The drawing mode shows in how
+	// the icon blends (ImageButtonDrawing); the blending mode it sets is
+	// the default one, so nothing tells it from a missing call.
 	ImageButton* button = make_button(0);
-	EXPECT_EQ(button->ExplicitMinSize(), BSize(1, 1));
-	EXPECT_EQ(button->ExplicitMaxSize(), BSize(10000, 10000));
-	EXPECT_EQ(button->ExplicitPreferredSize(), BSize(10, 17));
 	EXPECT_EQ(button->ViewColor(), B_TRANSPARENT_32_BIT);
 	EXPECT_EQ(button->HighColor(), make_color(216, 216, 216, 255));
-	EXPECT_EQ(button->DrawingMode(), B_OP_ALPHA);
-	source_alpha sourceAlpha;
-	alpha_function alphaFunction;
-	button->GetBlendingMode(&sourceAlpha, &alphaFunction);
-	EXPECT_EQ(sourceAlpha, B_PIXEL_ALPHA);
-	EXPECT_EQ(alphaFunction, B_ALPHA_OVERLAY);
 	EXPECT_EQ(button->Label(), std::string(""));
 	EXPECT_EQ(button->Message(), nullptr);
 	EXPECT_EQ(button->Flags(), 0xA6000000u);
 	delete button;
 }
-

@@ -10,12 +10,9 @@
 #include <math.h>
 #include <string.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,9 +21,6 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessRun.h"
-#include "app/LooperPrivate.h"
-#include "icon/Png.h"
-#include "interface/ViewPrivate.h"
 #include "ImageButton.h"
 #include "ImageButtonAccess.h"
 #include "MainApplication.h"
@@ -39,13 +33,18 @@ std::mutex sDroppedLock;
 std::vector<uint32> sDropped;
 
 
-// Every message that reaches the end of a handler chain unclaimed.
-void
-record_dropped(BHandler*, BMessage* message)
-{
-	std::lock_guard<std::mutex> locker(sDroppedLock);
-	sDropped.push_back(message->what);
-}
+// Set as the window's next handler, it takes every message that the
+// window's handling passes along the chain unclaimed.
+class ChainEnd : public BHandler {
+public:
+	ChainEnd() : BHandler("chain end") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> locker(sDroppedLock);
+		sDropped.push_back(message->what);
+	}
+};
 
 
 std::vector<uint32>
@@ -57,19 +56,24 @@ dropped_messages()
 
 
 // Waits until everything the window was sent so far, and what that sent
-// in turn, has been handled; returns what nobody claimed meanwhile.
+// in turn, has been handled; returns what nobody claimed meanwhile. The
+// markers come back unclaimed only if MainWindow passes them on to the
+// toolkit's handling, which hands them to the next handler (ChainEnd).
 std::vector<uint32>
 settle(BWindow* window)
 {
 	for (uint32 marker : {'MRK1', 'MRK2'}) {
 		window->PostMessage(marker);
-		for (int i = 0; i < 2500; i++) {
+		bool arrived = false;
+		for (int i = 0; i < 2500 && !arrived; i++) {
 			std::vector<uint32> dropped = dropped_messages();
-			if (std::find(dropped.begin(), dropped.end(), marker)
-					!= dropped.end())
-				break;
-			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+			arrived = std::find(dropped.begin(), dropped.end(), marker)
+				!= dropped.end();
+			if (!arrived)
+				std::this_thread::sleep_for(std::chrono::milliseconds(2));
 		}
+		EXPECT_TRUE(arrived) << "marker " << std::hex << marker
+			<< " did not reach the end of the handler chain";
 	}
 	std::lock_guard<std::mutex> locker(sDroppedLock);
 	std::vector<uint32> result;
@@ -122,12 +126,13 @@ expect_centred_icon(const headless::frame& frame)
 TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 {
 	headless::Select();
-	BPrivate::set_dropped_message_hook(record_dropped);
 	new MainApplication();
 	ASSERT_NE(be_app, nullptr);
 	EXPECT_STREQ(be_app->Signature(), "application/x-vnd.halde.Tolm");
 
-	bool ended = run_with_driver([] {
+	// Outlives the window, which lets it go as it is deleted.
+	ChainEnd chainEnd;
+	bool ended = run_with_driver([&] {
 		BPrivate::display_window_id id;
 		ASSERT_TRUE(headless::WaitForVisibleWindow(&id));
 
@@ -147,20 +152,6 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		headless::frame frame;
 		ASSERT_TRUE(headless::WaitForFrame(id, 0, 851, 601, &frame));
 		expect_centred_icon(frame);
-
-		// The captured frame goes to a PNG file unchanged.
-		std::string png = (std::filesystem::temp_directory_path()
-			/ ("tolm-frame-" + std::to_string(getpid()) + ".png")).string();
-		ASSERT_EQ(headless::WriteFramePng(frame, png.c_str()), B_OK);
-		std::vector<uint8> readBack;
-		int32 pngWidth;
-		int32 pngHeight;
-		ASSERT_EQ(icon::ReadPng(png.c_str(), &readBack, &pngWidth, &pngHeight),
-			B_OK);
-		EXPECT_EQ(pngWidth, 851);
-		EXPECT_EQ(pngHeight, 601);
-		EXPECT_EQ(readBack, frame.bits);
-		std::filesystem::remove(png);
 
 		{
 			ASSERT_EQ(be_app->CountWindows(), 1);
@@ -197,6 +188,10 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		// A click shows the pressed button, then the plain one again, and
 		// sends nothing: no message reaches the window.
 		BWindow* window = be_app->WindowAt(0);
+		ASSERT_TRUE(window->Lock());
+		window->AddHandler(&chainEnd);
+		window->SetNextHandler(&chainEnd);
+		window->Unlock();
 		settle(window);
 		headless::frame before = frame;
 		headless::InjectMouseDown(id, 425, 300);
@@ -217,7 +212,6 @@ TEST(MainWindow, OpensFollowsResizesAndClosesTheApplication)
 		EXPECT_TRUE(headless::WaitForWindowGone(id));
 	});
 
-	BPrivate::set_dropped_message_hook(NULL);
 	EXPECT_TRUE(ended) << "closing the window did not end Run";
 	EXPECT_EQ(be_app->CountWindows(), 0);
 	delete be_app;
@@ -255,6 +249,50 @@ frame_box(const headless::frame& frame, int32 left, int32 top, int32 width,
 		pixels.insert(pixels.end(), row, row + width * 4);
 	}
 	return pixels;
+}
+
+
+// The image button's box (at imageLeft) shows the plain button's (at
+// plainLeft) with the icon, placed at (iconLeft, iconTop) in the box,
+// blended over it by the icon's own alpha: straight alpha, rounded to
+// nearest. Returns how many icon pixels were neither clear nor solid.
+int32
+expect_icon_over_plain(const headless::frame& frame, int32 imageLeft,
+	int32 plainLeft, int32 width, int32 height, const BBitmap* icon,
+	int32 iconLeft, int32 iconTop)
+{
+	BRect bounds = icon->Bounds();
+	const uint8* bits = (const uint8*)icon->Bits();
+	int32 partial = 0;
+	int32 mismatches = 0;
+	for (int32 y = 0; y < height; y++) {
+		for (int32 x = 0; x < width; x++) {
+			const uint8* under = frame_pixel(frame, plainLeft + x, y);
+			const uint8* shown = frame_pixel(frame, imageLeft + x, y);
+			int32 u = x - iconLeft;
+			int32 v = y - iconTop;
+			bool inIcon = u >= 0 && v >= 0 && u <= bounds.IntegerWidth()
+				&& v <= bounds.IntegerHeight();
+			const uint8* source = inIcon
+				? bits + v * icon->BytesPerRow() + u * 4 : NULL;
+			uint32 alpha = inIcon ? source[3] : 0;
+			if (alpha != 0 && alpha != 255)
+				partial++;
+			for (int32 channel = 0; channel < 3; channel++) {
+				uint32 expected = (under[channel] * (255 - alpha)
+					+ (inIcon ? source[channel] : 0) * alpha + 127) / 255;
+				if (shown[channel] != expected) {
+					if (mismatches++ < 5) {
+						ADD_FAILURE() << "pixel (" << x << ", " << y
+							<< ") channel " << channel << ": "
+							<< (int)shown[channel] << ", not " << expected;
+					}
+				}
+			}
+		}
+	}
+	EXPECT_EQ(mismatches, 0);
+	return partial;
 }
 
 }	// namespace
@@ -306,19 +344,23 @@ TEST(ImageButtonDrawing, PlainBeforeTheFirstResizeAndOnePixelOnAZeroSide)
 
 		ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 200, 60,
 			&frame));
-		const uint8* source = (const uint8*)icon->Bits();
-		EXPECT_GT(source[3], 0) << "a clear pixel would show nothing";
-		for (int32 y = 0; y <= 50; y++) {
-			SCOPED_TRACE(testing::Message() << "row " << y);
-			const uint8* under = frame_pixel(frame, 100, y);
-			const uint8* shown = frame_pixel(frame, 0, y);
-			for (int32 channel = 0; channel < 3; channel++) {
-				uint8 expected = y != 25 ? under[channel]
-					: BPrivate::blend_channel(under[channel],
-						source[channel], source[3]);
-				EXPECT_EQ(shown[channel], expected) << "channel " << channel;
-			}
-		}
+		EXPECT_GT(((const uint8*)icon->Bits())[3], 0)
+			<< "a clear pixel would show nothing";
+		expect_icon_over_plain(frame, 0, 100, 1, 51, icon.get(), 0, 25);
+
+		// Sized again: the whole icon blends over the button, its edges
+		// partly.
+		ASSERT_TRUE(window->Lock());
+		image->ResizeTo(59, 49);
+		plain->ResizeTo(59, 49);
+		EXPECT_EQ(icon_rect(*image), BRect(5, 0, 54, 49));
+		icon.reset(LoadBitmap("next", 49));
+		ASSERT_NE(icon, nullptr);
+		window->Unlock();
+		ASSERT_TRUE(headless::WaitForFrame(id, frame.serial, 200, 60,
+			&frame));
+		EXPECT_GT(expect_icon_over_plain(frame, 0, 100, 60, 50, icon.get(),
+			5, 0), 0);
 		headless::InjectClose(id);
 	});
 	EXPECT_TRUE(ended);

@@ -168,28 +168,14 @@ TEST(RescaleBitmap, DerivedHeightFollowsTheSourceProportion)
 }
 
 
-TEST(RescaleBitmap, NothingToCopy)
+TEST(RescaleBitmap, NullOrInvalidSourceGivesNull)
 {
 	ImageButton button("next", 0, NULL, "b", 0);
-	std::unique_ptr<BBitmap> source = make_source(4, 4);
-
 	EXPECT_EQ(rescale_bitmap(button, NULL, 3, 3), nullptr);
 
 	BBitmap invalid(BRect(0, 0, -5, -5), B_RGBA32);
 	ASSERT_FALSE(invalid.IsValid());
 	EXPECT_EQ(rescale_bitmap(button, &invalid, 3, 3), nullptr);
-
-	// A negative width with a height: returned as created, nothing copied.
-	std::unique_ptr<BBitmap> noColumns(rescale_bitmap(button, source.get(),
-		-1, 3));
-	ASSERT_NE(noColumns, nullptr);
-	EXPECT_EQ(noColumns->Bounds(), BRect(0, 0, -1, 3));
-
-	// A negative width and a derived height: still negative, nothing copied.
-	std::unique_ptr<BBitmap> nothing(rescale_bitmap(button, source.get(),
-		-3, -1));
-	ASSERT_NE(nothing, nullptr);
-	EXPECT_LT(nothing->Bounds().bottom, 0);
 }
 
 

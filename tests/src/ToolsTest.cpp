@@ -1,5 +1,6 @@
 #include <Application.h>
 #include <Bitmap.h>
+#include <Resources.h>
 #include <String.h>
 
 #include <limits.h>
@@ -79,6 +80,23 @@ TEST(LoadBitmap, TwoCallsGiveTwoEqualBitmaps)
 	EXPECT_NE(first.get(), second.get());
 	ASSERT_EQ(first->BitsLength(), second->BitsLength());
 	EXPECT_EQ(memcmp(first->Bits(), second->Bits(), first->BitsLength()), 0);
+}
+
+
+TEST(LoadBitmap, ReleasesTheResourceData)
+{
+	// The resources hand out one loaded copy per resource until it is
+	// released, so the copy loaded here is the one LoadBitmap gets.
+	BResources* resources = BApplication::AppResources();
+	ASSERT_NE(resources, nullptr);
+	size_t size = 0;
+	const void* data = resources->LoadResource('HVIF', "next", &size);
+	ASSERT_NE(data, nullptr);
+
+	delete LoadBitmap("next", 15);
+	EXPECT_EQ(resources->RemoveResource(data), B_BAD_VALUE)
+		<< "the copy is still loaded";
+	EXPECT_TRUE(resources->HasResource('HVIF', "next"));
 }
 
 

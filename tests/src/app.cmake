@@ -47,8 +47,9 @@ gtest_discover_tests(tolm_src_nores_test)
 # The program's window on the headless display, in its own process.
 add_executable(tolm_mainwindow_test MainWindowTest.cpp AccessInstances.cpp)
 target_include_directories(tolm_mainwindow_test PRIVATE
-	${CMAKE_SOURCE_DIR}/platform/private ${CMAKE_SOURCE_DIR}/tests/interface)
-target_link_libraries(tolm_mainwindow_test PRIVATE tolm_app icon GTest::gtest_main)
+	${CMAKE_SOURCE_DIR}/tests/interface)
+target_link_libraries(tolm_mainwindow_test PRIVATE tolm_app be_headless
+	GTest::gtest_main)
 tolm_warnings(tolm_mainwindow_test)
 tolm_attach_test_icons(tolm_mainwindow_test)
 gtest_discover_tests(tolm_mainwindow_test PROPERTIES LABELS window TIMEOUT 120)
@@ -57,9 +58,11 @@ gtest_discover_tests(tolm_mainwindow_test PROPERTIES LABELS window TIMEOUT 120)
 # LoadBitmap finds the program's own icons.
 if(TARGET Tolm AND TARGET listres AND TARGET tolm_rsrc)
 	add_executable(tolm_exe_test ExecutableTest.cpp)
-	target_link_libraries(tolm_exe_test PRIVATE tolm_app GTest::gtest_main)
+	target_link_libraries(tolm_exe_test PRIVATE tolm_app resource_listing
+		GTest::gtest_main)
 	target_compile_definitions(tolm_exe_test PRIVATE
 		TOLM_BINARY="$<TARGET_FILE:Tolm>"
+		NM="${CMAKE_NM}"
 		LISTRES="$<TARGET_FILE:listres>"
 		TOLM_RSRC="${TOLM_RSRC}"
 		TOLM_ICONS_DIR="${CMAKE_BINARY_DIR}/icons")

@@ -3,8 +3,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
-
 #include <Message.h>
 
 
@@ -110,23 +108,6 @@ MessageQueue::SetWaker(std::function<void()> waker)
 {
 	std::lock_guard<std::mutex> locker(fLock);
 	fWaker = waker;
-}
-
-
-static std::atomic<dropped_message_hook> sDroppedMessageHook(NULL);
-
-
-void
-set_dropped_message_hook(dropped_message_hook hook)
-{
-	sDroppedMessageHook = hook;
-}
-
-
-dropped_message_hook
-get_dropped_message_hook()
-{
-	return sDroppedMessageHook;
 }
 
 

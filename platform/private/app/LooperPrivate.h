@@ -70,12 +70,6 @@ struct looper_data {
 			BMessage*			currentMessage = NULL;
 };
 
-// Called, in the handler's thread, for every message that reaches the end
-// of a handler chain without anyone taking it; for tests.
-typedef void (*dropped_message_hook)(BHandler* handler, BMessage* message);
-void set_dropped_message_hook(dropped_message_hook hook);
-dropped_message_hook get_dropped_message_hook();
-
 // Threads of loopers that run on their own. They delete their looper when
 // its loop ends. The application joins those of its windows as it ends;
 // the others are let go when the process exits.

@@ -8,24 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "support/Checksum.h"
+
 
 namespace BPrivate {
-
-inline uint32
-big_endian_sum(const uint8* bytes, size_t length)
-{
-	uint32 sum = 0;
-	size_t i = 0;
-	for (; i + 4 <= length; i += 4) {
-		sum += (uint32)bytes[i] << 24 | (uint32)bytes[i + 1] << 16
-			| (uint32)bytes[i + 2] << 8 | bytes[i + 3];
-	}
-	uint32 rest = 0;
-	for (; i < length; i++)
-		rest = rest << 8 | bytes[i];
-	return sum + rest;
-}
-
 
 // The BeOS R5 layout: a short header, then self-describing fields ended by
 // a zero byte.
@@ -64,7 +50,7 @@ unflatten_r5(BMessagePrivateData& data, uint32& what, const uint8* buffer,
 		return B_BAD_DATA;
 	if ((flags & kR5ReplyFollows) != 0 && !reader.ReadBytes(16, skipped))
 		return B_BAD_DATA;
-	if (big_endian_sum(buffer + 8, reader.Position() - 8) != checksum)
+	if (big_endian_checksum(buffer + 8, reader.Position() - 8) != checksum)
 		return B_BAD_DATA;
 
 	while (true) {

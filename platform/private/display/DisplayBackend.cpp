@@ -1,37 +1,42 @@
 #include "DisplayBackend.h"
 
 #include <stdlib.h>
-#include <string.h>
 
-#include <atomic>
 #include <mutex>
-
-#include "Headless.h"
 
 
 namespace BPrivate {
 
-static std::atomic<bool> sHeadlessSelected(false);
-static std::once_flag sChosen;
+static std::mutex sLock;
+static DisplayBackend* sSet = NULL;
+static bool sChosen = false;
+static std::once_flag sChosenOnce;
 static DisplayBackend* sBackend = NULL;
 
 
-void
-headless::Select()
+bool
+DisplayBackend::SetDefault(DisplayBackend* backend)
 {
-	sHeadlessSelected = true;
+	std::lock_guard<std::mutex> locker(sLock);
+	if (sChosen)
+		return false;
+	sSet = backend;
+	return true;
 }
 
 
 DisplayBackend*
 DisplayBackend::Default()
 {
-	std::call_once(sChosen, [] {
-		const char* display = getenv("TOLM_DISPLAY");
-		bool headless = sHeadlessSelected
-			|| (display != NULL && strcmp(display, "headless") == 0);
-		DisplayBackend* backend = headless
-			? CreateHeadlessBackend() : CreateSdlBackend();
+	std::call_once(sChosenOnce, [] {
+		DisplayBackend* backend;
+		{
+			std::lock_guard<std::mutex> locker(sLock);
+			sChosen = true;
+			backend = sSet;
+		}
+		if (backend == NULL)
+			backend = CreateSdlBackend();
 		if (backend->Init() != B_OK)
 			exit(1);
 		// Kept for the life of the process: window threads may still hand

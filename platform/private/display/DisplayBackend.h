@@ -2,9 +2,8 @@
 #define _DISPLAY_BACKEND_H
 
 // The boundary between the kits and whatever shows their windows. One
-// backend serves the whole process; it is chosen once, on first use:
-// headless when selected through the private test API (Headless.h) or when
-// TOLM_DISPLAY=headless is set, SDL otherwise.
+// backend serves the whole process; it is chosen once, on first use: the
+// one set before (tests set a headless one of their own), SDL otherwise.
 //
 // Threads. The thread that calls RunLoop (the application's thread, inside
 // BApplication::Run) owns the backend's event loop. Every window operation
@@ -128,6 +127,9 @@ public:
 	// initialisation fails the backend has written one line naming the
 	// cause to stderr, and the process exits with status 1 at once.
 	static	DisplayBackend*		Default();
+	// Makes backend the one Default() chooses; false, and nothing changes,
+	// once Default() has chosen. The backend stays for the process's life.
+	static	bool				SetDefault(DisplayBackend* backend);
 
 	// Opens the connection to the display. B_OK or an error; on error one
 	// line naming the cause has gone to stderr.
@@ -178,8 +180,7 @@ public:
 	virtual	void				DestroyWindow(display_window_id id) = 0;
 };
 
-// Made by the backend implementations; Default() picks one.
-DisplayBackend*	CreateHeadlessBackend();
+// Made by the SDL backend; Default() picks it unless one was set.
 DisplayBackend*	CreateSdlBackend();
 
 }	// namespace BPrivate

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "icon/Png.h"
-
 
 namespace BPrivate {
 
@@ -23,13 +21,6 @@ static int32
 clamp(int32 value, int32 min, int32 max)
 {
 	return value < min ? min : value > max ? max : value;
-}
-
-
-DisplayBackend*
-CreateHeadlessBackend()
-{
-	return HeadlessBackend::Instance();
 }
 
 
@@ -532,6 +523,13 @@ HeadlessBackend::_OnLoopThread() const
 namespace headless {
 
 
+void
+Select()
+{
+	DisplayBackend::SetDefault(HeadlessBackend::Instance());
+}
+
+
 std::vector<display_window_id>
 Windows()
 {
@@ -665,16 +663,6 @@ bool
 CaptureFrame(display_window_id id, frame* result)
 {
 	return HeadlessBackend::Instance()->Capture(id, result);
-}
-
-
-status_t
-WriteFramePng(const frame& frame, const char* path)
-{
-	if (frame.bits.empty())
-		return B_BAD_VALUE;
-	return icon::WritePng(path, frame.bits.data(), frame.width, frame.height,
-		frame.bytesPerRow);
 }
 
 

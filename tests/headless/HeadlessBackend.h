@@ -1,5 +1,5 @@
-#ifndef _HEADLESS_BACKEND_H
-#define _HEADLESS_BACKEND_H
+#ifndef TESTS_HEADLESS_BACKEND_H
+#define TESTS_HEADLESS_BACKEND_H
 
 // A display without a screen: windows are records in memory, frames are
 // copied into them, and events come from the test API (Headless.h), queued
@@ -127,4 +127,4 @@ private:
 
 }	// namespace BPrivate
 
-#endif // _HEADLESS_BACKEND_H
+#endif // TESTS_HEADLESS_BACKEND_H

@@ -1,5 +1,5 @@
-#ifndef _HEADLESS_H
-#define _HEADLESS_H
+#ifndef TESTS_HEADLESS_H
+#define TESTS_HEADLESS_H
 
 // The headless display for tests: windows live on a virtual screen in
 // memory, input is injected, and the frames the windows hand over can be
@@ -11,13 +11,13 @@
 
 #include <SupportDefs.h>
 
-#include "display/DisplayBackend.h"
+#include "DisplayBackend.h"
 
 namespace BPrivate {
 namespace headless {
 
 // Use the headless display in this process. Call before anything opens a
-// window (or set TOLM_DISPLAY=headless).
+// window.
 void Select();
 
 struct window_state {
@@ -83,9 +83,8 @@ bool WaitForFrame(display_window_id id, uint64 afterSerial, int32 width,
 	int32 height, frame* result, int timeoutMs = 5000);
 // The last frame presented; false when there is none.
 bool CaptureFrame(display_window_id id, frame* result);
-status_t WriteFramePng(const frame& frame, const char* path);
 
 }	// namespace headless
 }	// namespace BPrivate
 
-#endif // _HEADLESS_H
+#endif // TESTS_HEADLESS_H
