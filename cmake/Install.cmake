@@ -167,8 +167,30 @@ shows an arrow drawn from vector data at every size.
 The package also holds the tools that make and read the program's
 resources: tolm-rc, tolm-xres, tolm-listres and tolm-icontool.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
+
+# The install into a prefix and the package, tested from this build: the
+# package preset turns them on (scripts/test.sh runs it). The apt install,
+# run and purge need root; elsewhere the package test says it skips them.
+option(TOLM_PACKAGE_TESTS "Test the install into a prefix and the Debian package" OFF)
+if(TOLM_PACKAGE_TESTS)
+	foreach(program cpack dpkg-deb lintian desktop-file-validate appstreamcli
+			readelf man Xvfb xdotool import convert identify)
+		string(MAKE_C_IDENTIFIER "TOLM_TOOL_${program}" var)
+		find_program(${var} ${program})
+		if(NOT ${var})
+			message(FATAL_ERROR "Package tests: ${program} is missing "
+				"(scripts/deps.sh test installs it)")
+		endif()
+	endforeach()
+	foreach(test install_test package_test)
+		add_test(NAME ${test}
+			COMMAND ${CMAKE_SOURCE_DIR}/tests/package/${test}.sh ${CMAKE_BINARY_DIR})
+	endforeach()
+	set_tests_properties(install_test package_test PROPERTIES
+		LABELS package TIMEOUT 1200)
+endif()
