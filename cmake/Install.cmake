@@ -109,27 +109,38 @@ add_custom_command(OUTPUT ${tolm_changelog}
 add_custom_target(tolm_desktop ALL
 	DEPENDS ${tolm_desktop_outputs} ${tolm_man_pages} ${tolm_changelog})
 
-# The program. A strip removes the resources behind the image with the
-# symbols; they are attached again right after it, as the platform's build
-# attaches them after linking.
-install(TARGETS Tolm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(CODE "
-	if(CMAKE_INSTALL_DO_STRIP)
-		set(tolm \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Tolm\")
-		message(STATUS \"Attaching resources again: \${tolm}\")
-		execute_process(COMMAND \"$<TARGET_FILE:xres>\" -o \"\${tolm}\" \"${TOLM_RSRC}\"
-			RESULT_VARIABLE status)
-		if(NOT status EQUAL 0)
-			message(FATAL_ERROR \"Attaching the resources to \${tolm} failed\")
-		endif()
-	endif()")
-foreach(tool ${tolm_tools})
-	install(PROGRAMS $<TARGET_FILE:${tool}> DESTINATION ${CMAKE_INSTALL_BINDIR}
-		RENAME tolm-${tool})
+# The program and the tools. A strip removes the resources behind the
+# program image with the symbols; they are attached again right after it,
+# as the platform's build attaches them after linking. The strip is
+# Debian's (dh_strip's sections), for the package and --strip alike.
+set(tolm_strip_sections --remove-section=.comment --remove-section=.note)
+if(NOT CMAKE_STRIP)
+	message(FATAL_ERROR "Install rules: no strip found (binutils)")
+endif()
+foreach(program Tolm ${tolm_tools})
+	if(program STREQUAL Tolm)
+		set(name Tolm)
+		set(attach "
+			message(STATUS \"Attaching resources again: \${file}\")
+			execute_process(COMMAND \"$<TARGET_FILE:xres>\" -o \"\${file}\" \"${TOLM_RSRC}\"
+				RESULT_VARIABLE status)
+			if(NOT status EQUAL 0)
+				message(FATAL_ERROR \"Attaching the resources to \${file} failed\")
+			endif()")
+	else()
+		set(name tolm-${program})
+		set(attach "")
+	endif()
+	install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION ${CMAKE_INSTALL_BINDIR}
+		RENAME ${name})
 	install(CODE "
 		if(CMAKE_INSTALL_DO_STRIP)
-			execute_process(COMMAND \"${CMAKE_STRIP}\"
-				\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tolm-${tool}\")
+			set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\")
+			execute_process(COMMAND \"${CMAKE_STRIP}\" ${tolm_strip_sections} \"\${file}\"
+				RESULT_VARIABLE status)
+			if(NOT status EQUAL 0)
+				message(FATAL_ERROR \"Stripping \${file} failed\")
+			endif()${attach}
 		endif()")
 endforeach()
 
