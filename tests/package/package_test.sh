@@ -44,11 +44,19 @@ if known; then
 	fail "a package tolm is on this machine already; purge it first"
 fi
 
-# What the package touches, before and after; the caches the triggers
-# rebuild (icons, menus, manuals) stay, their contents may change.
-dirs=(/usr/bin /usr/share/applications /usr/share/metainfo /usr/share/icons/hicolor
-	/usr/share/man/man1 /usr/share/doc /var/lib/dpkg/info)
-find "${dirs[@]}" | sort >"$work/before"
+# What the package holds, and which of it was there before (its folders
+# such as /usr/bin): after the purge, just that must be left. Only the
+# package's own paths are looked at, so other installs meanwhile do not
+# count; the caches the triggers rebuild (icons, menus, manuals) are not
+# its own.
+(cd "$work/root" && find . -mindepth 1 -printf '/%P\n') | sort >"$work/paths"
+existing() {
+	local path
+	while read -r path; do
+		if [ -e "$path" ]; then echo "$path"; fi
+	done <"$work/paths"
+}
+existing >"$work/before"
 
 purge() {
 	apt-get -o DPkg::Lock::Timeout=900 purge -y -q tolm >"$work/purge.log" 2>&1
@@ -69,6 +77,10 @@ shows_arrow /usr/bin/Tolm "$build/bin/wmclose" "$build/package-test.png"
 purge || fail "apt-get purge failed: $(cat "$work/purge.log")"
 trap 'rm -rf "$work"' EXIT
 ! known || fail "dpkg still knows tolm after the purge"
-find "${dirs[@]}" | sort >"$work/after"
-diff -u "$work/before" "$work/after" || fail "the purge left files behind (+) or took some (-)"
+existing >"$work/after"
+diff -u "$work/before" "$work/after" ||
+	fail "the purge left the package's paths behind (+) or took some that were there before (-)"
+if compgen -G '/var/lib/dpkg/info/tolm.*' >/dev/null; then
+	fail "dpkg keeps files of tolm after the purge: $(echo /var/lib/dpkg/info/tolm.*)"
+fi
 echo "$test_name: built, installed with apt, shown the arrow and purged clean"
