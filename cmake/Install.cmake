@@ -44,6 +44,18 @@ if(NOT DEFINED tolm_variety_${tolm_variety})
 	message(FATAL_ERROR "Install rules: no app_version variety in resources/Tolm.rdef")
 endif()
 set(TOLM_PACKAGE_VERSION ${PROJECT_VERSION}${tolm_variety_${tolm_variety}})
+# The changelog and the metadata name the version too; they must agree.
+file(STRINGS ${tolm_packaging}/changelog tolm_line LIMIT_COUNT 1)
+if(NOT tolm_line MATCHES "^tolm \\(${TOLM_PACKAGE_VERSION}\\) ")
+	message(FATAL_ERROR "Install rules: packaging/changelog does not begin "
+		"with version ${TOLM_PACKAGE_VERSION}")
+endif()
+file(STRINGS ${tolm_packaging}/${TOLM_APP_ID}.metainfo.xml tolm_line REGEX "<release ")
+list(GET tolm_line 0 tolm_line)
+if(NOT tolm_line MATCHES "version=\"${TOLM_PACKAGE_VERSION}\"")
+	message(FATAL_ERROR "Install rules: the first release in "
+		"packaging/${TOLM_APP_ID}.metainfo.xml is not ${TOLM_PACKAGE_VERSION}")
+endif()
 
 set(tolm_tools rc xres listres icontool)
 set(tolm_tool_rc_summary "compile resource definitions into resource files, and back")
@@ -89,9 +101,10 @@ foreach(tool ${tolm_tools})
 		COMMAND ${HELP2MAN} --no-info --section=1 --source=Tolm
 			--version-string=${TOLM_PACKAGE_VERSION}
 			"--name=${tolm_tool_${tool}_summary}"
+			--include=${tolm_packaging}/tools.h2m
 			--output=${tolm_man}/${name}.1 ${tolm_man}/bin/${name}
 		COMMAND ${GZIP} -9nf ${tolm_man}/${name}.1
-		DEPENDS ${tool} ${tolm_man}/bin/${name}
+		DEPENDS ${tool} ${tolm_man}/bin/${name} ${tolm_packaging}/tools.h2m
 		COMMENT "Writing the manual page of ${name}")
 	list(APPEND tolm_man_pages ${tolm_man}/${name}.1.gz)
 endforeach()
