@@ -195,6 +195,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# CPack names the host's architecture; the i386 cross build is i386.
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE STREQUAL i386-linux-gnu)
+	set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+endif()
 include(CPack)
 
 # The install into a prefix and the package, tested from this build: the
