@@ -3,8 +3,9 @@
 # listres), the menu entry, the icon in the hicolor theme, the AppStream
 # metadata and the manual pages; and the Debian package CPack makes of it.
 #
-#   cmake --install build-release --prefix DIR [--strip]
-#   cpack --config build-release/CPackConfig.cmake     (build-release/package)
+#   cmake --install build-package --prefix DIR [--strip]
+#   cpack --config build-package/CPackConfig.cmake     (build-package/package)
+# (docs/packaging.md)
 include(GNUInstallDirs)
 
 set(tolm_packaging ${CMAKE_SOURCE_DIR}/packaging)
