@@ -59,7 +59,7 @@ existing() {
 existing >"$work/before"
 
 purge() {
-	apt-get -o DPkg::Lock::Timeout=900 purge -y -q tolm >"$work/purge.log" 2>&1
+	DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -q tolm >"$work/purge.log" 2>&1
 }
 trap 'purge || true; rm -rf "$work"' EXIT
 chmod 755 "$work" "$work/out"
