@@ -2,12 +2,15 @@
 # Installs the Debian packages a command needs, only when one is missing.
 # Root uses apt-get directly, others go through sudo.
 #
-#   scripts/deps.sh run     the program and its resource tools, and what
-#                           scripts/screenshots.sh uses where no display is
+#   scripts/deps.sh run     the program, its resource tools and their
+#                           manual pages, and what scripts/screenshots.sh
+#                           uses where no display is
 #   scripts/deps.sh test    all of that, and the tests: GoogleTest, Google
 #                           Benchmark, clang and its sanitizer runtimes,
-#                           librsvg, a window manager, and the i386 packages
-#                           of the 32-bit build (the default)
+#                           librsvg, a window manager, the checkers of the
+#                           package (lintian, desktop-file-validate,
+#                           appstreamcli), and the i386 packages of the
+#                           32-bit build (the default)
 set -euo pipefail
 
 set_name=${1:-test}
@@ -22,7 +25,7 @@ esac
 packages=(
 	build-essential cmake ninja-build pkg-config
 	libagg-dev libsdl2-dev libpng-dev libpugixml-dev libx11-dev
-	xvfb xdotool x11-utils imagemagick
+	xvfb xdotool x11-utils imagemagick help2man
 )
 foreign=()
 if [ "$set_name" = test ]; then
@@ -30,6 +33,7 @@ if [ "$set_name" = test ]; then
 		clang libclang-rt-14-dev
 		libgtest-dev libgmock-dev libbenchmark-dev
 		librsvg2-dev librsvg2-bin openbox python3
+		lintian desktop-file-utils appstream man-db
 	)
 	if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
 		packages+=(g++-multilib)

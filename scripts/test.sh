@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the debug build, then the ASan+UBSan
-# build with the bounded fuzz runs, then the whole suite under TSan (windows
+# Builds everything and runs every test: the debug build, then the install
+# and the Debian package from a release build, then the ASan+UBSan build
+# with the bounded fuzz runs, then the whole suite under TSan (windows
 # and large renders run threads), then the whole suite again as the
 # platform's own architecture builds it: 32-bit x86, optimised, x87 floating
 # point.
@@ -15,6 +16,13 @@ jobs=$(nproc)
 cmake --preset debug -DTOLM_TESTS=ON >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+# The program as users get it: a release build installed into a prefix with
+# --strip, and made into a Debian package that lintian checks; as root the
+# package is also installed with apt, run and purged.
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+ctest --preset package -j "$jobs"
 
 cmake --preset asan -DTOLM_TESTS=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
