@@ -1,0 +1,11 @@
+# rc, xres and icontool on the files they write: failures, full disks,
+# links, temporaries of killed runs, resources sharing a type and ID.
+add_executable(tool_files_test ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp)
+target_link_libraries(tool_files_test PRIVATE be_storage GTest::gtest_main)
+target_include_directories(tool_files_test PRIVATE
+	${TOLM_PLATFORM_PRIVATE_INCLUDES})
+target_compile_definitions(tool_files_test PRIVATE RC="$<TARGET_FILE:rc>"
+	XRES="$<TARGET_FILE:xres>" ICONTOOL="$<TARGET_FILE:icontool>")
+add_dependencies(tool_files_test rc xres icontool)
+tolm_warnings(tool_files_test)
+gtest_discover_tests(tool_files_test)
