@@ -9,3 +9,11 @@ target_compile_definitions(tool_files_test PRIVATE RC="$<TARGET_FILE:rc>"
 add_dependencies(tool_files_test rc xres icontool)
 tolm_warnings(tool_files_test)
 gtest_discover_tests(tool_files_test)
+
+# rc on hostile and odd scripts: bounded work and reads, line ends.
+add_executable(rc_limits_test ${CMAKE_CURRENT_LIST_DIR}/rc_limits_test.cpp)
+target_link_libraries(rc_limits_test PRIVATE be_storage GTest::gtest_main)
+target_compile_definitions(rc_limits_test PRIVATE RC="$<TARGET_FILE:rc>")
+add_dependencies(rc_limits_test rc)
+tolm_warnings(rc_limits_test)
+gtest_discover_tests(rc_limits_test)

@@ -310,7 +310,7 @@ Preprocessor::_Next()
 			}
 			token = (*expansion.body)[expansion.next++];
 			token.where = expansion.where;
-			_CountExpansion(token);
+			_CountExpansion(token, token.where);
 		} else {
 			if (fSources.empty())
 				return Token();
@@ -564,6 +564,7 @@ Preprocessor::_Evaluate(const Token& directive)
 	}
 	std::vector<Token> expanded;
 	std::set<std::string> hidden;
+	fConditionAt = directive.where;
 	_Expand(line, expanded, hidden);
 	return ConditionParser(expanded, directive).Run() != 0;
 }
@@ -600,7 +601,7 @@ Preprocessor::_Expand(const std::vector<Token>& line, std::vector<Token>& out,
 			if (macro != fMacros.end()) {
 				hidden.insert(token.text);
 				for (const Token& part : macro->second)
-					_CountExpansion(part);
+					_CountExpansion(part, fConditionAt);
 				_Expand(macro->second, out, hidden);
 				hidden.erase(token.text);
 				continue;
@@ -623,11 +624,11 @@ Preprocessor::_IsExpanding(const std::string& name) const
 
 
 void
-Preprocessor::_CountExpansion(const Token& token)
+Preprocessor::_CountExpansion(const Token& token, const Position& where)
 {
 	fExpanded += 16 + token.text.size();
 	if (fExpanded > kMaxExpansion)
-		fail(token.where, "macros expand to more than "
+		fail(where, "macros expand to more than "
 			+ megabytes(kMaxExpansion));
 }
 

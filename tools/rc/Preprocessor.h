@@ -104,12 +104,14 @@ private:
 									std::string& contents, uint64 limit,
 									const Position& where,
 									const std::string& what);
-			void				_CountExpansion(const Token& token);
+			void				_CountExpansion(const Token& token,
+									const Position& where);
 
 			const std::vector<std::string>& fIncludeDirs;
 			const std::vector<std::string>& fDefines;
 			CompileBudget&		fBudget;
 			uint64				fExpanded;
+			Position			fConditionAt;
 			std::deque<std::string>	fFileNames;
 			std::vector<Source>	fSources;
 			std::vector<Condition> fConditions;
