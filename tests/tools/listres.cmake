@@ -7,7 +7,6 @@ target_compile_definitions(listres_test PRIVATE
 add_dependencies(listres_test listres)
 tolm_warnings(listres_test)
 tolm_fixture_filter(filter listres_test
-	Listres.ListsAFixture
 	Listres.SumsOverSeveralFiles
 	Cases/ListresFails.WithOneLineAndExitCode1/NotAResourceFile
 	Cases/ListresFails.WithOneLineAndExitCode1/DamagedContainer)

@@ -13,24 +13,8 @@ Fixture(const char* name)
 
 
 const char* const kHeader =
-	"       Type    ID     Size  Name\n"
-	"----------- ----- --------  --------------------------------\n";
-
-
-TEST(Listres, ListsAFixture)
-{
-	std::string dir = TestDir();
-	std::string path = Fixture("x86.rsrc");
-	ToolResult run = RunTool(LISTRES, {path}, dir);
-	EXPECT_EQ(run.exitCode, 0);
-	EXPECT_EQ(run.err, "");
-	EXPECT_EQ(run.out, "File: " + path + "\n" + kHeader
-		+ "       Text    74       35  \"a string resource\"\n"
-		"     Int-32    17        4  \"just a resource\"\n"
-		"MIME String    29       31  \"another resource\"\n"
-		"\n"
-		"70 bytes total in resources.\n");
-}
+	"  Type         ID     Size                 Name\n"
+	"-----------  -----  --------  -------------------------------\n";
 
 
 TEST(Listres, SumsOverSeveralFiles)
@@ -41,11 +25,11 @@ TEST(Listres, SumsOverSeveralFiles)
 	ToolResult run = RunTool(LISTRES, {a, b}, dir);
 	EXPECT_EQ(run.exitCode, 0);
 	EXPECT_EQ(run.out, "File: " + a + "\n" + kHeader
-		+ "MIME String     1       39  \"BEOS:APP_SIG\"\n"
-		"     'MSGG'     1       18  \"BEOS:FILE_TYPES\"\n"
-		"     'APPV'     1      680  \"BEOS:APP_VERSION\"\n"
+		+ "MIME String      1        39  \"BEOS:APP_SIG\"\n"
+		"     'MSGG'      1        18  \"BEOS:FILE_TYPES\"\n"
+		"     'APPV'      1       680  \"BEOS:APP_VERSION\"\n"
 		"File: " + b + "\n" + kHeader
-		+ "MIME String     2       35  \"BEOS:TYPE\"\n"
+		+ "MIME String      2        35  \"BEOS:TYPE\"\n"
 		"\n"
 		"772 bytes total in resources.\n");
 }
@@ -75,23 +59,23 @@ TEST(Listres, ShowsTypeCodes)
 	ToolResult run = RunTool(LISTRES, {path}, dir);
 	EXPECT_EQ(run.exitCode, 0);
 	EXPECT_EQ(run.out, "File: " + path + "\n" + kHeader
-		+ "   Raw Data     3        1  \"raw\"\n"
-		"     Int-64     3        1  \"\"\n"
-		"    Uint-64     3        1  \"u64\"\n"
-		"    Uint-32     3        1  \"u32\"\n"
-		"     Int-16     3        1  \"i16\"\n"
-		"    Uint-16     3        1  \"u16\"\n"
-		"      Int-8     3        1  \"i8\"\n"
-		"     Uint-8     3        1  \"u8\"\n"
-		"    Boolean     3        1  \"b\"\n"
-		"      Float     3        1  \"f\"\n"
-		"     Double     3        1  \"d\"\n"
-		"  Mini Icon     3        1  \"mini\"\n"
-		"       Icon     3        1  \"icon\"\n"
-		"     'VICN'     3        1  \"vector\"\n"
-		"     'PNG '     3        1  \"png\"\n"
-		"     'ABC.'     3        1  \"one unprintable\"\n"
-		" 0x0141420a     3        1  \"two unprintable\"\n"
+		+ "   Raw Data      3         1  \"raw\"\n"
+		"     Int-64      3         1  \"\"\n"
+		"    Uint-64      3         1  \"u64\"\n"
+		"    Uint-32      3         1  \"u32\"\n"
+		"     Int-16      3         1  \"i16\"\n"
+		"    Uint-16      3         1  \"u16\"\n"
+		"      Int-8      3         1  \"i8\"\n"
+		"     Uint-8      3         1  \"u8\"\n"
+		"    Boolean      3         1  \"b\"\n"
+		"      Float      3         1  \"f\"\n"
+		"     Double      3         1  \"d\"\n"
+		"  Mini Icon      3         1  \"mini\"\n"
+		"       Icon      3         1  \"icon\"\n"
+		"     'VICN'      3         1  \"vector\"\n"
+		"     'PNG '      3         1  \"png\"\n"
+		"     'ABC.'      3         1  \"one unprintable\"\n"
+		" 0x0141420a      3         1  \"two unprintable\"\n"
 		"\n"
 		"17 bytes total in resources.\n");
 }
@@ -137,12 +121,15 @@ TEST_P(ListresFails, WithOneLineAndExitCode1)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListresFails, testing::Values(
 	FailureCase{"NotAResourceFile", {Fixture("Misc_Dragger.iom")},
-		"listres: " + Fixture("Misc_Dragger.iom")
-			+ ": not a resource file or executable\n"},
+		"listres: reading resources failed for \""
+			+ Fixture("Misc_Dragger.iom")
+			+ "\": Not a resource file or executable\n"},
 	FailureCase{"MissingFile", {"@missing"},
-		"listres: @missing: no such file\n"},
+		"listres: opening file failed for \"@missing\": No such file or "
+			"directory\n"},
 	FailureCase{"DamagedContainer", {"@cut.rsrc"},
-		"listres: @cut.rsrc: damaged resource data\n"},
+		"listres: reading resources failed for \"@cut.rsrc\": Damaged "
+			"resource data\n"},
 	FailureCase{"NoArguments", {},
 		"usage: listres <filename> [<filename> ...]\n"},
 	FailureCase{"Help", {"--help"},

@@ -34,5 +34,16 @@ tolm_fixture_filter(filter rc_decompile_test
 	Files/RcDecompiles.*/ppc_rsrc
 	Files/RcDecompiles.*/reiserfs_rsrc
 	Files/RcDecompiles.*/elf_elf
-	Files/RcDecompiles.*/elf_no_res_elf)
+	Files/RcDecompiles.*/elf_no_res_elf
+	Files/RcDecompiles.*/array_rsrc
+	Files/RcDecompiles.*/defaults_rsrc
+	Files/RcDecompiles.*/enum_rsrc
+	Files/RcDecompiles.*/expr_rsrc
+	Files/RcDecompiles.*/simple_rsrc
+	Files/RcDecompiles.*/type_rsrc
+	Files/RcDecompiles.*/Butterfly_rsrc
+	Files/RcDecompiles.*/FileType_rsrc
+	Files/RcDecompiles.*/TrackerIcons_rsrc
+	Files/RcDecompiles.*/mail2mbox_rsrc
+	Files/RcDecompiles.*/mail_daemon_rsrc)
 gtest_discover_tests(rc_decompile_test ${filter})

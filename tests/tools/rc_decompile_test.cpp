@@ -82,6 +82,11 @@ RoundTrip(const std::string& input, const std::vector<std::string>& options
 	EXPECT_EQ(run.exitCode, 0) << input << ": " << run.err;
 	std::vector<Loaded> original = LoadAll(input);
 	EXPECT_EQ(LoadAll(dir + "/back.rsrc"), original) << input;
+	// a resource file comes back as the same file
+	std::string bytes = ReadText(input);
+	if (bytes.compare(0, 4, std::string("RS\0\0", 4)) == 0) {
+		EXPECT_TRUE(ReadText(dir + "/back.rsrc") == bytes) << input;
+	}
 	Decompiled decompiled{ReadText(script), ReadText(script + ".h")};
 	system(("rm -rf '" + dir + "'").c_str());
 	return decompiled;
@@ -102,8 +107,14 @@ std::vector<std::string>
 Inputs()
 {
 	std::vector<std::string> inputs;
+	// with what the platform's rc made of its own scripts
 	for (const char* name : {"x86.rsrc", "ppc.rsrc", "reiserfs.rsrc",
-			"elf.elf", "elf-no-res.elf"})
+			"elf.elf", "elf-no-res.elf", "rc-tests/array.rsrc",
+			"rc-tests/defaults.rsrc", "rc-tests/enum.rsrc",
+			"rc-tests/expr.rsrc", "rc-tests/simple.rsrc", "rc-tests/type.rsrc",
+			"rdef/Butterfly.rsrc", "rdef/FileType.rsrc",
+			"rdef/TrackerIcons.rsrc", "rdef/mail2mbox.rsrc",
+			"rdef/mail_daemon.rsrc"})
 		inputs.push_back(std::string(TOLM_FIXTURES) + "/" + name);
 	inputs.push_back(TOLM_RSRC_FILE);
 	if (strlen(TOLM_EXECUTABLE) > 0)
@@ -156,6 +167,9 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 		"resource(7) #'ODD ' $\"000102\";\n"
 		"resource(8) \"tab\\tand\\x01\";\n"
 		"resource(9) #'ODD ' \"not\\x01text\";\n"
+		"resource(10) 1e10;\n"
+		"resource(11, \"BEOS:APP_VERSION\") #'APPV' array {\n"
+		"\tapp_version { major = 3 }, app_version { minor = 4 } };\n"
 		"resource vector_icon $\"6E636966\";\n");
 	ToolResult run = RunTool(RC, {"-o", dir + "/in.rsrc", dir + "/in.rdef"},
 		dir);
@@ -178,6 +192,12 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 			"resource(7) #'ODD ' $\"000102\";\n",
 			"resource(8) \"tab\\tand\\0x01\";\n",
 			"resource(9) #'ODD ' $\"6E6F74017465787400\";\n",
+			"resource(10) 1e10;\n",
+			// the two records the platform's API stores
+			"resource(11, \"BEOS:APP_VERSION\") #'APPV' array {\n"
+				"\tapp_version {\n\t\tmajor = 3,\n",
+			"\t},\n\tapp_version {\n\t\tmajor = 0,\n\t\tmiddle = 0,\n"
+				"\t\tminor = 4,\n",
 			"resource vector_icon $\"6E636966\";\n"})
 		EXPECT_NE(script.find(expected), std::string::npos) << expected
 			<< "\nin:\n" << script;
@@ -185,8 +205,9 @@ TEST(RcDecompile, ChoosesTheReadableForms)
 
 
 // Forms that would not give the bytes back fall back to raw data: an older
-// message format, a version whose system record holds bytes or that has
-// none, a string with bytes after its end, a record of the wrong size.
+// message format, a version whose system record holds bytes after a
+// string's end, a string with bytes after its end, a record of the wrong
+// size.
 TEST(RcDecompile, FallsBackToRawData)
 {
 	std::string script = RoundTrip(std::string(TOLM_FIXTURES)
@@ -203,7 +224,8 @@ TEST(RcDecompile, FallsBackToRawData)
 		"resource(2) #'RECT' $\"0000803f\";\n"
 		"resource(3) message { #'CSTR' \"s\" = $\"41\" };\n"
 		"resource(4, \"BEOS:APP_VERSION\") #'APPV' array { (int32) 1,"
-		" $\"" + std::string(672, '0') + "\" };\n");
+		" $\"" + std::string(32, '0') + "61620001" + std::string(632, '0')
+		+ "\" };\n");
 	ToolResult run = RunTool(RC, {"-o", dir + "/in.rsrc", dir + "/in.rdef"},
 		dir);
 	ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -214,7 +236,7 @@ TEST(RcDecompile, FallsBackToRawData)
 		std::string::npos) << script;
 	EXPECT_NE(script.find("#'CSTR' \"s\" = $\"41\""), std::string::npos)
 		<< script;
-	// the 340-byte record of the platform's rc: this one writes 680
+	// a byte after the end of short_info
 	EXPECT_NE(script.find("resource(4, \"BEOS:APP_VERSION\") #'APPV' array"),
 		std::string::npos) << script;
 }

@@ -165,6 +165,24 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcCompiles, testing::Values(
 		"(int64) 0x100000000, (int8) -1, (uint64) -1, (int16) (1 + 2) };",
 		'RAWT', 1, "",
 		Hex("2c 0100 0000000001000000 ff ffffffffffffffff 0300")},
+	// as the platform's rc: a narrow value's bytes in a wider type
+	GoodCase{"NarrowValuesWidenWithoutSign",
+		"resource(1) array { (int32) ((int8) -1), (int64) ((int16) -1), "
+		"(int8) -1 + 0, (int16) ((int8) -128), (int8) ((int16) -1) };",
+		'RAWT', 1, "", Hex("ff000000 ffff000000000000 ff000000 8000 ff")},
+	GoodCase{"RawOfALiteralKeepsItsSize",
+		"resource(1) array { (raw) 12345, (raw) (5), (raw) -1, (raw) 1.5, "
+		"(raw) (int16) 7, (raw) (1 + 1) };", 'RAWT', 1, "",
+		Hex("3930000000000000 05000000 ffffffffffffffff 000000000000f83f 0700"
+			"02000000")},
+	GoodCase{"BareBuiltinTypeIsNoData", "resource(1) int64;", 'LLNG', 1, "",
+		Hex("")},
+	// where the platform's rc is wrong: it sign-extends a high-bit
+	// character and dies on this division
+	GoodCase{"HighBitFourCharCode", "resource(1) '\xE9" "bcd';", 'LONG', 1, "",
+		Hex("646362e9")},
+	GoodCase{"SmallestInt32DividedByMinusOne",
+		"resource(1) -2147483648 / -1;", 'LONG', 1, "", Hex("00000080")},
 	GoodCase{"CastSetsTheType", "resource(1) (uint16) 7;", 'USHT', 1, "",
 		Hex("0700")},
 	GoodCase{"SizeTypesAreFourBytes",
@@ -268,13 +286,13 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcCompiles, testing::Values(
 		"\tshort_info = \"s\", long_info = \"l\" \"ong\" };",
 		'APPV', 1, "BEOS:APP_VERSION",
 		Concat({Hex("01000000 02000000 03000000 02000000 04000000"),
-			Padded("s", 64), Padded("long", 256), Bytes(340, 0)})},
+			Padded("s", 64), Padded("long", 256)})},
 	GoodCase{"AppVersionCutsLongText",
 		"resource app_version { short_info = \"" + std::string(70, 'x')
 			+ "\", major = 9 };",
 		'APPV', 1, "BEOS:APP_VERSION",
 		Concat({Hex("09000000"), Bytes(16, 0), Padded(std::string(63, 'x'),
-			64), Bytes(256 + 340, 0)})},
+			64), Bytes(256, 0)})},
 	GoodCase{"VectorIconImport",
 		"resource vector_icon import \"app.hvif\";", 'VICN', 101, "BEOS:ICON",
 		Hex("6e636966 00 ff 0a"), {{"app.hvif", Hex("6e636966 00 ff 0a")}}},
@@ -415,12 +433,31 @@ TEST(Rc, CommandLine)
 	std::string dir = TestDir();
 	WriteText(dir + "/app.rdef", "resource(1) 1;\n");
 
-	// without -o the output is named after the first script
-	ToolResult run = RunTool(RC, {dir + "/app.rdef"}, dir);
-	// (written to the current folder, which is the test's own)
-	EXPECT_EQ(run.exitCode, 0) << run.err;
-	EXPECT_TRUE(Exists("app.rsrc"));
-	unlink("app.rsrc");
+	// Output names as the platform's rc gives them: after the first input
+	// and beside it without -o, the extension forced onto any name.
+	mkdir((dir + "/sub").c_str(), 0755);
+	WriteText(dir + "/sub/a.rdef", "resource(1) 1;\n");
+	WriteText(dir + "/sub/plain", "resource(1) 1;\n");
+	const struct {
+		std::vector<std::string>	args;
+		const char*					written;
+	} names[] = {
+		{{"-o", "out.bin", "app.rdef"}, "out.bin.rsrc"},
+		{{"-o", "out", "app.rdef"}, "out.rsrc"},
+		{{"-o", "out.rsrc", "app.rdef"}, "out.rsrc"},
+		{{"sub/a.rdef"}, "sub/a.rsrc"},
+		{{"sub/plain"}, "sub/plain.rsrc"},
+		{{"-d", "-o", "dec.txt", "sub/a.rsrc"}, "dec.txt.rdef"},
+		{{"-d", "sub/a.rsrc"}, "sub/a.rdef"},
+	};
+	ToolResult run;
+	for (const auto& name : names) {
+		run = RunTool(RC, name.args, dir, dir);
+		EXPECT_EQ(run.exitCode, 0) << name.written << ": " << run.err;
+		EXPECT_TRUE(Exists(dir + "/" + name.written)) << name.written;
+	}
+	EXPECT_FALSE(Exists(dir + "/out.bin"));
+	EXPECT_FALSE(Exists(dir + "/dec.txt"));
 
 	const std::vector<std::vector<std::string>> failing = {
 		{},
@@ -545,6 +582,30 @@ INSTANTIATE_TEST_SUITE_P(Scripts, RcMatchesLongHand, testing::Values(
 		"resource(1) #'BBMP' message {\n"
 		"\t#'RECT' \"_frame\" = array { 0.0, 0.0, 8.0, 17.0 },\n"
 		"\t\"_data\" = $\"3F3F\", \"class\" = \"BBitmap\" };"},
+	SameCase{"ArchiveCastIsAMessageCast",
+		"resource(706) (archive BSomeClass) archive BSomeClass "
+		"{ \"data\" = 123 };",
+		"resource(706) message { \"data\" = 123, "
+		"\"class\" = \"BSomeClass\" };"},
+	SameCase{"ArchiveFieldIsAMessage",
+		"type #'RAWT' msgs { archive BBitmap a };\nresource(1) msgs;\n"
+		"resource(2) msgs { a = archive BBitmap { \"f\" = \"v\" } };",
+		"resource(1) (raw) message;\n"
+		"resource(2) (raw) archive BBitmap { \"f\" = \"v\" };"},
+	SameCase{"NumberCodedTypesAreNumbers",
+		"type #'LONG' n { int32 x = 10 };\nresource(1) n + 10;\n"
+		"resource(2) (int8) n;\nresource(3) n { 6 } + 1;\nresource(4) n n;\n"
+		"type #'FLOT' f { float x = 1.5 };\nresource(5) (double) f;",
+		"resource(1) 20;\nresource(2) (int8) 10;\nresource(3) 7;\n"
+		"resource(4) 10;\nresource(5) (double) 1.5;"},
+	SameCase{"AutoNamesTakeTheTypesSymbol",
+		"enum { R_Type1 = 30, R_Own = 5 };\n"
+		"type(R_Type1) #'LONG' teep4 { int32 x };\nresource teep4 123;\n"
+		"resource(44) teep4 1;\nresource(R_Own) teep4 2;\n"
+		"resource(45, \"given\") teep4 3;",
+		"resource(30, \"R_Type1\") 123;\nresource(44, \"R_Type1\") 1;\n"
+		"resource(5, \"R_Own\") 2;\nresource(45, \"given\") 3;",
+		{}, {"--auto-names"}},
 	SameCase{"CatalogEntry", "resource app_name_catalog_entry \"a:b:c\";",
 		"resource(1, \"SYS:NAME\") \"a:b:c\";"},
 	SameCase{"UserTypeDefaultsAndFixedSizes",

@@ -71,9 +71,10 @@ TestDir()
 }
 
 
+// dir keeps the captured output; the tool runs in cwd when one is given.
 inline ToolResult
 RunTool(const std::string& tool, const std::vector<std::string>& args,
-	const std::string& dir)
+	const std::string& dir, const std::string& cwd = "")
 {
 	ToolResult result;
 	std::string outPath = dir + "/.stdout";
@@ -90,6 +91,8 @@ RunTool(const std::string& tool, const std::vector<std::string>& args,
 		O_WRONLY | O_CREAT | O_TRUNC, 0644);
 	posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
 		O_WRONLY | O_CREAT | O_TRUNC, 0644);
+	if (!cwd.empty())
+		posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 	pid_t pid;
 	int error = posix_spawn(&pid, tool.c_str(), &actions, NULL, argv.data(),
 		environ);

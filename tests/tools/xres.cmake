@@ -7,7 +7,7 @@ target_compile_definitions(xres_test PRIVATE
 add_dependencies(xres_test xres)
 tolm_warnings(xres_test)
 tolm_fixture_filter(filter xres_test
-	Xres.ListsInItsOwnLayout
+	Xres.ListsSeveralFiles
 	Xres.RebuildsThePlatformsELFFile
 	Xres.OutputsAndTheirKinds
 	Xres.ListNeedsAFile

@@ -1,6 +1,7 @@
 #include "tool_runner.h"
 
 #include <Resources.h>
+#include <stdint.h>
 
 
 namespace {
@@ -68,22 +69,26 @@ MakeFile(const std::string& path, const std::vector<Entry>& entries)
 }
 
 
-TEST(Xres, ListsInItsOwnLayout)
+// The fixtures' listings are compared with the platform's in
+// listings_test; here several files, and ids as wide as they come.
+TEST(Xres, ListsSeveralFiles)
 {
 	std::string dir = TestDir();
 	std::string a = Fixture("x86.rsrc");
-	MakeFile(dir + "/b.rsrc", {{'VICN', -5, "", "icon"}});
+	MakeFile(dir + "/b.rsrc", {{'VICN', -5, "", "icon"},
+		{'LONG', INT32_MIN, "wide", "1234"}});
 	ToolResult run = RunTool(XRES, {"-l", a, dir + "/b.rsrc"}, dir);
 	EXPECT_EQ(run.exitCode, 0) << run.err;
 	const std::string header =
-		"type           ID       size  name\n"
-		"------ ---------- ----------  --------------------------------\n";
+		" type           ID        size  name\n"
+		"------ ----------- -----------  --------------------\n";
 	EXPECT_EQ(run.out, "\n" + a + " resources:\n\n" + header
-		+ "'CSTR'         74         35  a string resource\n"
-		"'LONG'         17          4  just a resource\n"
-		"'MIMS'         29         31  another resource\n"
+		+ "'CSTR'          74          35  a string resource\n"
+		"'LONG'          17           4  just a resource\n"
+		"'MIMS'          29          31  another resource\n"
 		"\n" + dir + "/b.rsrc resources:\n\n" + header
-		+ "'VICN'         -5          4  (no name)\n");
+		+ "'VICN'          -5           4  (no name)\n"
+		"'LONG' -2147483648           4  wide\n");
 }
 
 

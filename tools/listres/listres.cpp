@@ -1,6 +1,6 @@
 // listres: prints the resources of resource files and executables.
 
-#include <Resources.h>
+#include "ResourceListing.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -8,71 +8,33 @@
 #include <string>
 
 
-static const struct {
-	type_code	type;
-	const char*	word;
-} kTypeWords[] = {
-	{'MIMS', "MIME String"},
-	{'RAWT', "Raw Data"},
-	{'CSTR', "Text"},
-	{'LLNG', "Int-64"},
-	{'ULLG', "Uint-64"},
-	{'LONG', "Int-32"},
-	{'ULNG', "Uint-32"},
-	{'SHRT', "Int-16"},
-	{'USHT', "Uint-16"},
-	{'BYTE', "Int-8"},
-	{'UBYT', "Uint-8"},
-	{'BOOL', "Boolean"},
-	{'FLOT', "Float"},
-	{'DBLE', "Double"},
-	{'MICN', "Mini Icon"},
-	{'ICON', "Icon"},
-};
-
-
+// The platform's listres says why a file cannot be read in this form.
 static std::string
-type_string(type_code type)
+failure(const char* path, status_t status)
 {
-	for (const auto& entry : kTypeWords) {
-		if (entry.type == type)
-			return entry.word;
-	}
-	char code[5];
-	int unprintable = 0;
-	for (int i = 0; i < 4; i++) {
-		char c = (char)(type >> (24 - 8 * i));
-		if (c < 0x20 || c > 0x7E) {
-			c = '.';
-			unprintable++;
-		}
-		code[i] = c;
-	}
-	code[4] = '\0';
-	char buffer[16];
-	if (unprintable >= 2)
-		snprintf(buffer, sizeof(buffer), "0x%08x", (unsigned)type);
-	else
-		snprintf(buffer, sizeof(buffer), "'%s'", code);
-	return buffer;
-}
-
-
-static const char*
-failure_text(status_t status)
-{
+	const char* step = "reading resources failed";
+	const char* cause;
 	switch (status) {
 		case B_ENTRY_NOT_FOUND:
-			return "no such file";
-		case B_BAD_TYPE:
-			return "not a resource file or executable";
-		case B_BAD_DATA:
-			return "damaged resource data";
+			step = "opening file failed";
+			cause = "No such file or directory";
+			break;
 		case B_PERMISSION_DENIED:
-			return "cannot open file";
+			step = "opening file failed";
+			cause = "Permission denied";
+			break;
+		case B_BAD_TYPE:
+			cause = "Not a resource file or executable";
+			break;
+		case B_BAD_DATA:
+			cause = "Damaged resource data";
+			break;
 		default:
-			return "cannot read resources";
+			cause = "Input/output error";
+			break;
 	}
+	return std::string("listres: ") + step + " for \"" + path + "\": "
+		+ cause;
 }
 
 
@@ -90,26 +52,11 @@ main(int argc, char** argv)
 		BResources resources;
 		status_t status = resources.SetTo(argv[i]);
 		if (status != B_OK) {
-			fprintf(stderr, "listres: %s: %s\n", argv[i],
-				failure_text(status));
+			fprintf(stderr, "%s\n", failure(argv[i], status).c_str());
 			return 1;
 		}
 
-		printf("File: %s\n", argv[i]);
-		printf("%11s%6s%9s  %s\n", "Type", "ID", "Size", "Name");
-		printf("----------- ----- --------  "
-			"--------------------------------\n");
-		type_code type;
-		int32 id;
-		const char* name;
-		size_t size;
-		for (int32 index = 0;
-				resources.GetResourceInfo(index, &type, &id, &name, &size);
-				index++) {
-			printf("%11s%6d%9zu  \"%s\"\n", type_string(type).c_str(),
-				(int)id, size, name);
-			total += size;
-		}
+		total += print_listres_table(stdout, argv[i], resources);
 	}
 	printf("\n%llu bytes total in resources.\n", total);
 	return 0;

@@ -167,6 +167,10 @@ real_literal(double value, bool isFloat)
 		value);
 	if (text.find_first_of(".e") == std::string::npos)
 		text += ".0";
+	// 1e10, not 1e+10: the forms the language's manual gives
+	size_t plus = text.find("e+");
+	if (plus != std::string::npos)
+		text.erase(plus + 1, 1);
 	return text;
 }
 
@@ -333,6 +337,30 @@ is_identifier(const std::string& name)
 }
 
 
+// The fields of one 340-byte version record in braces.
+std::string
+version_record(const uint8* data, const std::string& indent)
+{
+	static const char* const kFields[] = {"major", "middle", "minor",
+		"variety", "internal"};
+	std::string body = "{\n";
+	for (int i = 0; i < 5; i++) {
+		uint32 value = get32(data + 4 * i);
+		const char* variety = i == 3 ? variety_name(value) : NULL;
+		body += indent + "\t" + kFields[i] + " = "
+			+ (variety != NULL ? variety : format("%u", (unsigned)value))
+			+ ",\n";
+	}
+	const char* shortInfo = (const char*)data + 20;
+	const char* longInfo = (const char*)data + 84;
+	body += indent + "\tshort_info = " + quote((const uint8*)shortInfo,
+		strnlen(shortInfo, 64)) + ",\n";
+	body += indent + "\tlong_info = " + quote((const uint8*)longInfo,
+		strnlen(longInfo, 256)) + "\n" + indent + "}";
+	return body;
+}
+
+
 struct Form {
 	const TypeDef*	shortcut;	// NULL: plain data, its own defaults
 	std::string		body;		// what follows the ID part
@@ -362,24 +390,14 @@ readable_forms(type_code type, const std::string& name, const Bytes& data)
 		add("app_flags", format("app_flags 0x%08X",
 			(unsigned)get32(data.data())));
 	}
-	if (type == 'APPV' && (data.size() == 340 || data.size() == 680)) {
-		static const char* const kFields[] = {"major", "middle", "minor",
-			"variety", "internal"};
-		std::string body = "app_version {\n";
-		for (int i = 0; i < 5; i++) {
-			uint32 value = get32(data.data() + 4 * i);
-			const char* variety = i == 3 ? variety_name(value) : NULL;
-			body += std::string("\t") + kFields[i] + " = "
-				+ (variety != NULL ? variety : format("%u", (unsigned)value))
-				+ ",\n";
-		}
-		const char* shortInfo = (const char*)data.data() + 20;
-		const char* longInfo = (const char*)data.data() + 84;
-		body += "\tshort_info = " + quote((const uint8*)shortInfo,
-			strnlen(shortInfo, 64)) + ",\n";
-		body += "\tlong_info = " + quote((const uint8*)longInfo,
-			strnlen(longInfo, 256)) + "\n}";
-		add("app_version", body);
+	// One record is app_version; the platform's API stores two, which are
+	// an array of both (a form the platform's rc takes as well).
+	if (type == 'APPV' && data.size() == 340)
+		add("app_version", "app_version " + version_record(data.data(), ""));
+	if (type == 'APPV' && data.size() == 680) {
+		add(NULL, prefix + "array {\n\tapp_version "
+			+ version_record(data.data(), "\t") + ",\n\tapp_version "
+			+ version_record(data.data() + 340, "\t") + "\n}");
 	}
 	std::string message;
 	if (message_literal(data, "", 0, message)) {

@@ -256,7 +256,7 @@ Parser::_Resource()
 	if (!hasType)
 		type = value.type;
 	// defaults come from the data's type, not from the type code
-	const TypeDef* record = value.kind == V_RECORD ? value.record : NULL;
+	const TypeDef* record = value.record;
 	if (!hasID)
 		id = record != NULL && record->hasID ? record->id : 1;
 	if (!hasName) {
@@ -288,6 +288,10 @@ Parser::_TypeDefinition()
 		std::string symbol;
 		_IDPart(type->hasID, type->id, type->hasName, type->resourceName,
 			symbol);
+		if (fOptions.autoNames && !type->hasName && !symbol.empty()) {
+			type->hasName = true;
+			type->resourceName = symbol;
+		}
 	}
 	if (_Peek().kind == T_TYPE_CODE)
 		type->code = _Take().integer;
@@ -304,10 +308,21 @@ Parser::_TypeDefinition()
 		const Token& typeToken = _Peek();
 		if (typeToken.kind != T_IDENTIFIER)
 			_Unexpected(typeToken, "a field type");
-		if (!_IsTypeName(typeToken.text))
-			fail(typeToken.where, "unknown type " + typeToken.text);
 		FieldDef field;
-		field.typeName = _Take().text;
+		if (typeToken.IsWord("archive")) {
+			// archive ClassName: a message field
+			_Take();
+			const Token& classToken = _Peek();
+			if (classToken.kind != T_IDENTIFIER
+				|| is_keyword(classToken.text))
+				_Unexpected(classToken, "a class name");
+			_Take();
+			field.typeName = "message";
+		} else {
+			if (!_IsTypeName(typeToken.text))
+				fail(typeToken.where, "unknown type " + typeToken.text);
+			field.typeName = _Take().text;
+		}
 		const Token& fieldToken = _Peek();
 		if (fieldToken.kind != T_IDENTIFIER || is_keyword(fieldToken.text))
 			_Unexpected(fieldToken, "a field name");
@@ -427,11 +442,30 @@ Parser::_Primary()
 			Token typeName = _Take();
 			_Take();
 			Value operand = _Unary();
+			if (basic_type(typeName.text) == BASIC_RAW) {
+				Value raw;
+				raw.bytes = literal_bytes(operand);
+				return raw;
+			}
 			return _CastTo(operand, typeName.text, typeName.where);
+		}
+		if (inner.IsWord("archive") && _Peek(2).kind == T_IDENTIFIER
+			&& _Peek(3).Is(')')) {
+			// (archive Name) casts like (message)
+			_Take();
+			Token keyword = _Take();
+			_Take();
+			_Take();
+			Value operand = _Unary();
+			return _CastTo(operand, "message", keyword.where);
 		}
 		_Take();
 		Value value = _Expression();
 		_Expect(')');
+		// in parentheses a literal is an expression's int32 (or a float)
+		if (value.kind == V_INTEGER && value.literal)
+			value = make_int32((int64)value.integer);
+		value.literal = false;
 		return value;
 	}
 	if (token.Is('-')) {
@@ -486,17 +520,19 @@ Parser::_Word()
 		_Take();
 		return _RecordValue(record);
 	}
+	// A built-in type's name alone is no data at all, of its type code.
 	if (const IntegerType* integer = integer_type(word)) {
 		_Take();
 		Value value;
-		value.kind = V_INTEGER;
 		value.type = integer->code;
 		return value;
 	}
 	BasicType basic = basic_type(word);
 	if (basic != BASIC_NONE) {
 		_Take();
-		return default_value(basic);
+		Value value;
+		value.type = default_value(basic).type;
+		return value;
 	}
 	int32 constant;
 	if (find_constant(word, &constant)) {
@@ -733,7 +769,35 @@ Parser::_RecordValue(const TypeDef* type)
 	result.type = type->code;
 	result.record = type;
 	result.bytes = _RecordBytes(type, values, filled, where);
+	_AsNumber(result);
 	return result;
+}
+
+
+// A value of a type whose code is a number's, and of that number's size,
+// is that number: it takes part in arithmetic and casts.
+void
+Parser::_AsNumber(Value& value)
+{
+	const Bytes& bytes = value.bytes;
+	if (const IntegerType* integer = integer_type(value.type)) {
+		if (bytes.size() != (size_t)integer->size)
+			return;
+		value.kind = V_INTEGER;
+		value.integer = 0;
+		for (size_t i = bytes.size(); i-- > 0;)
+			value.integer = value.integer << 8 | bytes[i];
+	} else if (value.type == B_FLOAT_TYPE && bytes.size() == 4) {
+		float real;
+		memcpy(&real, bytes.data(), 4);
+		value.kind = V_FLOAT;
+		value.real = real;
+	} else if (value.type == B_DOUBLE_TYPE && bytes.size() == 8) {
+		memcpy(&value.real, bytes.data(), 8);
+		value.kind = V_FLOAT;
+	} else
+		return;
+	value.bytes.clear();
 }
 
 
@@ -774,7 +838,6 @@ Parser::_RecordBytes(const TypeDef* type, const std::vector<Value>& values,
 		_CheckGrowth(out.size() + bytes.size(), where);
 		out.insert(out.end(), bytes.begin(), bytes.end());
 	}
-	out.resize(out.size() + type->trailingZeros, 0);
 	return out;
 }
 
@@ -876,7 +939,7 @@ Parser::_CastTo(const Value& value, const std::string& typeName,
 	const Position& where)
 {
 	if (const TypeDef* record = _Record(typeName)) {
-		if (value.kind == V_RECORD && value.record == record)
+		if (value.record == record)
 			return value;
 		if (basic_type(typeName) == BASIC_NONE)
 			fail(where, "cannot cast to this type");

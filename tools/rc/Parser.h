@@ -58,6 +58,7 @@ private:
 			Value				_Import();
 			Value				_RecordValue(const TypeDef* type);
 			Value				_FieldValue();
+			void				_AsNumber(Value& value);
 
 			size_t				_FieldIndex(const TypeDef* type,
 									const std::string& name) const;

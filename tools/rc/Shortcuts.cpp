@@ -40,14 +40,14 @@ make_builtin_types()
 		{field("signature", "string")}));
 	types.push_back(shortcut("app_flags", 'APPF', 1, "BEOS:APP_FLAGS",
 		{field("flags", "uint32")}));
-	// The application record, then the zeroed system record, as the
-	// platform stores a version it sets.
+	// The application record alone, as the platform's rc writes it; the
+	// platform's API keeps the system record after it (680 bytes), which a
+	// script writes as a type of its own.
 	TypeDef version = shortcut("app_version", 'APPV', 1, "BEOS:APP_VERSION",
 		{field("major", "uint32"), field("middle", "uint32"),
 			field("minor", "uint32"), field("variety", "uint32"),
 			field("internal", "uint32"), field("short_info", "string", 64),
 			field("long_info", "string", 256)});
-	version.trailingZeros = 340;
 	types.push_back(version);
 	types.push_back(shortcut("file_types", 'MSGG', 1, "BEOS:FILE_TYPES",
 		{field("types", "message")}));

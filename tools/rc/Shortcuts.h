@@ -31,7 +31,6 @@ struct TypeDef {
 	std::vector<FieldDef> fields;
 	// by name, for the types a script defines
 	std::map<std::string, size_t> fieldIndex;
-	size_t				trailingZeros = 0;
 };
 
 

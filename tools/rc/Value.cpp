@@ -95,6 +95,7 @@ make_float(double real)
 	value.kind = V_FLOAT;
 	value.type = B_FLOAT_TYPE;
 	value.real = real;
+	value.literal = true;
 	return value;
 }
 
@@ -122,6 +123,8 @@ make_string(const std::string& text)
 }
 
 
+// A value of a type narrower than 64 bits widens without its sign, as in
+// the platform's compiler, which copies its bytes into the wider type.
 int64
 integer_value(const Value& value)
 {
@@ -131,11 +134,19 @@ integer_value(const Value& value)
 	int bits = type != NULL ? type->size * 8 : 32;
 	if (bits == 64)
 		return (int64)value.integer;
-	uint64 mask = ((uint64)1 << bits) - 1;
-	uint64 v = value.integer & mask;
-	if ((type == NULL || type->isSigned) && (v & ((uint64)1 << (bits - 1))))
-		v |= ~mask;
-	return (int64)v;
+	return (int64)(value.integer & (((uint64)1 << bits) - 1));
+}
+
+
+// The value as its own type reads it, sign included.
+static int64
+signed_value(const Value& value)
+{
+	const IntegerType* type = integer_type(value.type);
+	if (value.literal || type == NULL || type->size == 8 || !type->isSigned)
+		return integer_value(value);
+	int shift = 64 - type->size * 8;
+	return (int64)(value.integer << shift) >> shift;
 }
 
 
@@ -169,6 +180,24 @@ bytes_of(const Value& value)
 	} else
 		out = value.bytes;
 	return out;
+}
+
+
+Bytes
+literal_bytes(const Value& value)
+{
+	if (value.literal && value.kind == V_INTEGER) {
+		Bytes out;
+		for (int i = 0; i < 8; i++)
+			out.push_back((uint8)(value.integer >> (8 * i)));
+		return out;
+	}
+	if (value.literal && value.kind == V_FLOAT) {
+		uint8 buffer[8];
+		memcpy(buffer, &value.real, 8);
+		return Bytes(buffer, buffer + 8);
+	}
+	return bytes_of(value);
 }
 
 
@@ -216,16 +245,18 @@ cast_scalar(const Value& value, const std::string& typeName, Value& result)
 		result.integer = (uint64)integer_value(value);
 		result.literal = false;
 		result.type = integer->code;
+		result.record = NULL;
 		return CAST_OK;
 	}
 	if (basic == BASIC_FLOAT || basic == BASIC_DOUBLE) {
-		if (value.kind == V_INTEGER && integer_value(value) < 0)
+		if (value.kind == V_INTEGER && signed_value(value) < 0)
 			return CAST_NEGATIVE_TO_FLOAT;
 		if (value.kind != V_INTEGER && value.kind != V_FLOAT)
 			return CAST_NOT_ALLOWED;
 		double real = value.kind == V_FLOAT
 			? value.real : (double)integer_value(value);
 		result = make_float(real);
+		result.literal = false;
 		if (basic == BASIC_DOUBLE)
 			result.type = B_DOUBLE_TYPE;
 		return CAST_OK;

@@ -18,7 +18,8 @@ enum ValueKind {
 	V_STRING,
 	V_RAW,
 	V_MESSAGE,
-	V_RECORD	// a shortcut, point, rect, rgb_color or user type
+	V_RECORD	// a shortcut, point, rect, rgb_color or user type, unless
+				// its type code makes it a number
 };
 
 
@@ -31,6 +32,8 @@ struct Value {
 	uint64				integer = 0;
 	bool				literal = false;	// not yet cut to its type
 	double				real = 0;
+	// The type a value of a script's type came from; such a value with a
+	// number's type code is that number (kind V_INTEGER or V_FLOAT).
 	const TypeDef*		record = NULL;
 };
 
@@ -67,12 +70,17 @@ Value make_float(double real);
 Value make_bool(bool value);
 Value make_string(const std::string& text);	// adds the NUL
 
-// An integer as its type holds it (a literal keeps all 64 bits).
+// An integer as its type holds it, widened without sign (a literal keeps
+// all 64 bits).
 int64 integer_value(const Value& value);
 int32 as_int32(const Value& value);
 
 // The stored form, in the byte order of the platform's targets.
 Bytes bytes_of(const Value& value);
+
+// The bytes an explicit (raw) cast keeps: a literal's own, 64 bits or a
+// double; the stored form of anything else.
+Bytes literal_bytes(const Value& value);
 
 // The default value of a scalar type, or of message.
 Value default_value(BasicType type);

@@ -29,7 +29,11 @@ usage(FILE* out)
 	fprintf(out,
 		"usage: rc [options] [-o <file>] <input.rdef>...\n"
 		"       rc [options] [-o <file>] -d <input>...\n"
-		"  -o, --output <file>    write the output here\n"
+		"  -o, --output <file>    write the output here, with .rsrc (.rdef "
+			"with -d)\n"
+		"                         added unless it ends so; without -o, "
+			"beside\n"
+		"                         the first input, named after it\n"
 		"  -I, --include <dir>    search <dir> for #include and import\n"
 		"  -D <name>[=<value>]    define a macro for #if and #ifdef\n"
 		"  -d, --decompile        write the resources of resource files "
@@ -71,15 +75,44 @@ base_name(const std::string& path)
 }
 
 
-static std::string
-default_output(const std::string& input, const char* from, const char* to)
+struct Options {
+	std::vector<std::string> includeDirs;
+	std::vector<std::string> defines;
+	std::vector<std::string> inputs;
+	std::string	output;
+	bool		decompile = false;
+	bool		merge = false;
+	bool		autoNames = false;
+	bool		quiet = false;
+};
+
+
+static bool
+ends_with(const std::string& text, const char* end)
 {
-	std::string base = base_name(input);
-	size_t length = strlen(from);
-	if (base.size() > length
-		&& base.compare(base.size() - length, length, from) == 0)
-		base.resize(base.size() - length);
-	return base + to;
+	size_t length = strlen(end);
+	return text.size() >= length
+		&& text.compare(text.size() - length, length, end) == 0;
+}
+
+
+// As the platform's rc names it: after the first input and beside it, that
+// input's extension (from) replaced, and the output's own (to) forced onto
+// any other name, so that -o out.bin writes out.bin.rsrc.
+static std::string
+output_name(const Options& options, const char* from, const char* to)
+{
+	std::string output = options.output;
+	if (output.empty()) {
+		if (options.inputs[0] == "-")
+			return std::string("out") + to;
+		output = options.inputs[0];
+		if (ends_with(output, from))
+			output.resize(output.size() - strlen(from));
+	}
+	if (!ends_with(output, to))
+		output += to;
+	return output;
 }
 
 
@@ -141,16 +174,6 @@ read_input(const std::string& input, std::string& contents)
 }
 
 
-struct Options {
-	std::vector<std::string> includeDirs;
-	std::vector<std::string> defines;
-	std::vector<std::string> inputs;
-	std::string	output;
-	bool		decompile = false;
-	bool		merge = false;
-	bool		autoNames = false;
-	bool		quiet = false;
-};
 
 
 static std::string
@@ -171,11 +194,7 @@ describe_resource(type_code type, int32 id, const char* name)
 static int
 decompile(const Options& options)
 {
-	std::string output = options.output;
-	if (output.empty()) {
-		output = options.inputs[0] == "-" ? "out.rdef"
-			: default_output(options.inputs[0], ".rsrc", ".rdef");
-	}
+	std::string output = output_name(options, ".rsrc", ".rdef");
 	RdefDecompiler decompiler;
 	decompiler.SetAutoNames(options.autoNames);
 	std::string sources;
@@ -272,11 +291,7 @@ decompile(const Options& options)
 static int
 compile(const Options& options)
 {
-	std::string output = options.output;
-	if (output.empty()) {
-		output = options.inputs[0] == "-" ? "out.rsrc"
-			: default_output(options.inputs[0], ".rdef", ".rsrc");
-	}
+	std::string output = output_name(options, ".rdef", ".rsrc");
 
 	BResources resources;
 	if (options.merge && access(output.c_str(), F_OK) == 0) {

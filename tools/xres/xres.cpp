@@ -10,7 +10,7 @@
 // other output becomes a resource file. Nothing is written unless every
 // command succeeds.
 
-#include <Resources.h>
+#include "ResourceListing.h"
 
 #include "storage/ResourcesPrivate.h"
 
@@ -245,13 +245,6 @@ output_problem(const std::string& path)
 }
 
 
-static const char*
-name_or_none(const char* name)
-{
-	return name[0] != '\0' ? name : "(no name)";
-}
-
-
 static int
 list(int argc, char** argv)
 {
@@ -269,22 +262,7 @@ list(int argc, char** argv)
 					status_text(status));
 			return 1;
 		}
-		printf("\n%s resources:\n\n", argv[i]);
-		printf("%-6s%11s%11s  %s\n", "type", "ID", "size", "name");
-		printf("------ ---------- ----------  "
-			"--------------------------------\n");
-		type_code type;
-		int32 id;
-		const char* name;
-		size_t size;
-		for (int32 index = 0;
-				resources.GetResourceInfo(index, &type, &id, &name, &size);
-				index++) {
-			char code[5] = {(char)(type >> 24), (char)(type >> 16),
-				(char)(type >> 8), (char)type, '\0'};
-			printf("'%s'%11d%11zu  %s\n", code, (int)id, size,
-				name_or_none(name));
-		}
+		print_xres_table(stdout, argv[i], resources);
 	}
 	return 0;
 }
