@@ -48,3 +48,7 @@ tolm_fuzz_target(resources_fuzz resources_fuzz.cpp
 	${CMAKE_SOURCE_DIR}/platform/storage/Resources.cpp
 	LINK be_support
 	SEEDS ${TOLM_FIXTURES})
+if(TARGET resources_fuzz)
+	target_include_directories(resources_fuzz PRIVATE
+		${TOLM_PLATFORM_PRIVATE_INCLUDES})
+endif()

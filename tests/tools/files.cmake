@@ -17,3 +17,15 @@ target_compile_definitions(rc_limits_test PRIVATE RC="$<TARGET_FILE:rc>")
 add_dependencies(rc_limits_test rc)
 tolm_warnings(rc_limits_test)
 gtest_discover_tests(rc_limits_test)
+
+# rc on generated scripts with includes, macros, types and imports; the
+# replay runs a corpus in any build (Release for the figures).
+tolm_fuzz_target(rc_script_fuzz ${CMAKE_CURRENT_LIST_DIR}/rc_script_fuzz.cpp
+	${CMAKE_CURRENT_LIST_DIR}/rc_script_run.cpp
+	${CMAKE_CURRENT_LIST_DIR}/rdef_script_generator.cpp
+	LINK rdef SEEDS ${CMAKE_CURRENT_LIST_DIR}/rc_script_seeds)
+add_executable(rc_script_replay ${CMAKE_CURRENT_LIST_DIR}/rc_script_replay.cpp
+	${CMAKE_CURRENT_LIST_DIR}/rc_script_run.cpp
+	${CMAKE_CURRENT_LIST_DIR}/rdef_script_generator.cpp)
+target_link_libraries(rc_script_replay PRIVATE rdef)
+tolm_warnings(rc_script_replay)
