@@ -99,18 +99,18 @@ TEST(RcLimits, ManyFieldsCompileInLinearTime)
 }
 
 
-TEST(RcLimits, DataGrowsAtMost64MBBeyondWhatWasRead)
+TEST(RcLimits, DataGrowsAtMost32MBBeyondWhatWasRead)
 {
 	std::string dir = TestDir();
 	std::string many;
-	for (int i = 0; i < 70; i++)
+	for (int i = 0; i < 40; i++)
 		many += "big, ";
 	Compiled compiled = Compile(dir, "type #'DATA' big { raw x[1048576] };\n"
 		"resource(1) array { " + many + "};\n");
 	EXPECT_EQ(compiled.run.exitCode, 1);
 	EXPECT_NE(compiled.run.err.find(compiled.script + ":2:"),
 		std::string::npos) << compiled.run.err;
-	EXPECT_NE(compiled.run.err.find("error: the data grows more than 64 MB "
+	EXPECT_NE(compiled.run.err.find("error: the data grows more than 32 MB "
 		"beyond what the scripts read"), std::string::npos)
 		<< compiled.run.err;
 }

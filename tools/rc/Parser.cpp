@@ -889,7 +889,7 @@ Parser::_CheckGrowth(uint64 size, const Position& where)
 	if (size > kMaxValueSize)
 		fail(where, "value too large");
 	if (!fInput.Budget().CanMake(size))
-		fail(where, "the data grows more than 64 MB beyond what the "
+		fail(where, "the data grows more than 32 MB beyond what the "
 			"scripts read");
 }
 

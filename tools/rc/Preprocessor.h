@@ -13,13 +13,13 @@
 // What one run of the compiler may read and make, so that no script works
 // without bound: each script or include at most 64 MB, each import at most
 // 100 MB (as xres -a takes), everything read together at most 256 MB; the
-// data made may exceed what was read by at most 64 MB. A file imported
+// data made may exceed what was read by at most 32 MB. A file imported
 // again is read once.
 struct CompileBudget {
 	static const uint64	kMaxScriptSize = 64 * 1024 * 1024;
 	static const uint64	kMaxImportSize = 100 * 1024 * 1024;
 	static const uint64	kMaxReadTotal = 256 * 1024 * 1024;
-	static const uint64	kMaxGrowth = 64 * 1024 * 1024;
+	static const uint64	kMaxGrowth = 32 * 1024 * 1024;
 
 	uint64				read = 0;
 	uint64				made = 0;
