@@ -21,6 +21,8 @@
 
 // What one script may be; includes and imports have their own caps.
 static const uint64 kMaxScriptSize = RdefCompiler::kMaxScriptSize;
+// A resource file piped to rc -d is held in memory whole.
+static const uint64 kMaxPipedResourceFile = 1024 * 1024 * 1024;
 
 
 static void
@@ -127,10 +129,11 @@ input_name(const std::string& input)
 // scripts in); a device or a folder would read without end or not at all.
 // Empty when it could be read, else the error.
 static std::string
-read_input(const std::string& input, std::string& contents)
+read_input(const std::string& input, std::string& contents,
+	uint64 limit = kMaxScriptSize)
 {
 	std::string tooLarge = "cannot read " + input_name(input)
-		+ ": larger than " + std::to_string(kMaxScriptSize >> 20) + " MB";
+		+ ": larger than " + std::to_string(limit >> 20) + " MB";
 	int fd = 0;
 	if (input != "-") {
 		fd = open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -143,7 +146,7 @@ read_input(const std::string& input, std::string& contents)
 				+ (S_ISDIR(st.st_mode) ? "it is a folder"
 					: "not a regular file");
 		}
-		if ((uint64)st.st_size > kMaxScriptSize) {
+		if ((uint64)st.st_size > limit) {
 			close(fd);
 			return tooLarge;
 		}
@@ -162,7 +165,7 @@ read_input(const std::string& input, std::string& contents)
 		}
 		if (got == 0)
 			break;
-		if (contents.size() + got > kMaxScriptSize) {
+		if (contents.size() + got > limit) {
 			error = tooLarge;
 			break;
 		}
@@ -207,7 +210,8 @@ decompile(const Options& options)
 		status_t status;
 		if (input == "-") {
 			std::string contents;
-			std::string error = read_input(input, contents);
+			std::string error = read_input(input, contents,
+				kMaxPipedResourceFile);
 			if (!error.empty()) {
 				if (!options.quiet)
 					fprintf(stderr, "rc: error: %s\n", error.c_str());
