@@ -62,15 +62,28 @@ TEST(RcLimits, ExpansionIsBoundedAndFailsWhereTheMacroIsUsed)
 	Compiled compiled = Compile(dir, script + "resource(1) B40;\n");
 	EXPECT_EQ(compiled.run.exitCode, 1);
 	EXPECT_EQ(compiled.run.err, compiled.script
-		+ ":42:13: error: macros expand to more than 16 MB\n");
+		+ ":42:13: error: macros expand to more than 65536 tokens\n");
 	// in a condition too
 	compiled = Compile(dir, script + "#if B40\n#endif\n");
 	EXPECT_EQ(compiled.run.err, compiled.script
-		+ ":42:1: error: macros expand to more than 16 MB\n");
+		+ ":42:1: error: macros expand to more than 65536 tokens\n");
 	// a real chain still expands
 	compiled = Compile(dir, script + "resource(1) B10;\n");
 	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
 	EXPECT_EQ(Data(compiled.output, 'LONG', 1), Int32(1024));
+	// and so does much text in few tokens, up to 16 MB of it
+	std::string raw = "#define R0 $\"" + std::string(4096, 'a') + "\"\n";
+	for (int level = 1; level <= 13; level++) {
+		raw += "#define R" + std::to_string(level) + " R"
+			+ std::to_string(level - 1) + " R" + std::to_string(level - 1)
+			+ "\n";
+	}
+	compiled = Compile(dir, raw + "resource(1) R10;\n");
+	ASSERT_EQ(compiled.run.exitCode, 0) << compiled.run.err;
+	EXPECT_EQ(Data(compiled.output, 'RAWT', 1).size(), 2048u << 10);
+	compiled = Compile(dir, raw + "resource(1) R13;\n");
+	EXPECT_EQ(compiled.run.err, compiled.script
+		+ ":15:13: error: macros expand to more than 16 MB of text\n");
 }
 
 

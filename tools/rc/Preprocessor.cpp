@@ -11,10 +11,11 @@ namespace {
 
 const size_t kMaxIncludeDepth = 64;
 const size_t kMaxExpansionDepth = 256;
-// What macros may expand to in one script, a token counting its text and
-// 16 bytes: far beyond any real script, and a chain of macros that double
-// at every level runs into it after a few dozen levels.
-const uint64 kMaxExpansion = 16 * 1024 * 1024;
+// What macros may expand to in one script: far beyond any real script,
+// and a chain of macros that double at every level runs into it after a
+// few levels.
+const uint64 kMaxExpandedTokens = 65536;
+const uint64 kMaxExpandedText = 16 * 1024 * 1024;
 
 
 // CR LF and a lone CR end lines as LF does; a UTF-8 byte-order mark at the
@@ -243,7 +244,8 @@ Preprocessor::Preprocessor(const std::vector<std::string>& includeDirs,
 	fIncludeDirs(includeDirs),
 	fDefines(defines),
 	fBudget(budget),
-	fExpanded(0)
+	fExpandedTokens(0),
+	fExpandedText(0)
 {
 }
 
@@ -305,6 +307,7 @@ Preprocessor::_Next()
 		if (!fExpansions.empty()) {
 			Expansion& expansion = fExpansions.back();
 			if (expansion.next >= expansion.body->size()) {
+				fActive.erase(expansion.body);
 				fExpansions.pop_back();
 				continue;
 			}
@@ -329,13 +332,15 @@ Preprocessor::_Next()
 				continue;
 			}
 		}
-		if (token.kind == T_IDENTIFIER && !_IsExpanding(token.text)) {
+		if (token.kind == T_IDENTIFIER) {
+			// a macro is not expanded inside itself
 			auto macro = fMacros.find(token.text);
-			if (macro != fMacros.end()) {
+			if (macro != fMacros.end() && fActive.count(&macro->second) == 0) {
 				if (fExpansions.size() >= kMaxExpansionDepth)
 					fail(token.where, "macros nested too deeply");
-				fExpansions.push_back(Expansion{token.text, &macro->second,
-					0, token.where});
+				fExpansions.push_back(Expansion{&macro->second, 0,
+					token.where});
+				fActive.insert(&macro->second);
 				continue;
 			}
 		}
@@ -612,24 +617,16 @@ Preprocessor::_Expand(const std::vector<Token>& line, std::vector<Token>& out,
 }
 
 
-bool
-Preprocessor::_IsExpanding(const std::string& name) const
-{
-	for (const Expansion& expansion : fExpansions) {
-		if (expansion.name == name)
-			return true;
-	}
-	return false;
-}
-
-
 void
 Preprocessor::_CountExpansion(const Token& token, const Position& where)
 {
-	fExpanded += 16 + token.text.size();
-	if (fExpanded > kMaxExpansion)
+	fExpandedText += token.text.size();
+	if (++fExpandedTokens > kMaxExpandedTokens)
 		fail(where, "macros expand to more than "
-			+ megabytes(kMaxExpansion));
+			+ std::to_string(kMaxExpandedTokens) + " tokens");
+	if (fExpandedText > kMaxExpandedText)
+		fail(where, "macros expand to more than "
+			+ megabytes(kMaxExpandedText) + " of text");
 }
 
 

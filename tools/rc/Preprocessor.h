@@ -78,7 +78,6 @@ private:
 			};
 
 			struct Expansion {
-				std::string		name;
 				const std::vector<Token>* body;
 				size_t			next;
 				Position		where;
@@ -98,7 +97,6 @@ private:
 			void				_Expand(const std::vector<Token>& line,
 									std::vector<Token>& out,
 									std::set<std::string>& hidden);
-			bool				_IsExpanding(const std::string& name) const;
 			// False if there is no such file; fails if it cannot be read.
 			bool				_ReadFile(const std::string& path,
 									std::string& contents, uint64 limit,
@@ -110,12 +108,14 @@ private:
 			const std::vector<std::string>& fIncludeDirs;
 			const std::vector<std::string>& fDefines;
 			CompileBudget&		fBudget;
-			uint64				fExpanded;
+			uint64				fExpandedTokens;
+			uint64				fExpandedText;
 			Position			fConditionAt;
 			std::deque<std::string>	fFileNames;
 			std::vector<Source>	fSources;
 			std::vector<Condition> fConditions;
 			std::vector<Expansion> fExpansions;
+			std::set<const std::vector<Token>*> fActive;
 			std::map<std::string, std::vector<Token>> fMacros;
 			std::vector<Token>	fPending;
 			std::string			fBaseDir;
