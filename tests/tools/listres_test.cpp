@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListresFails, testing::Values(
 	FailureCase{"MissingFile", {"@missing"},
 		"listres: opening file failed for \"@missing\": No such file or "
 			"directory\n"},
+	FailureCase{"Folder", {"@"},
+		"listres: opening file failed for \"@\": Is a directory\n"},
 	FailureCase{"DamagedContainer", {"@cut.rsrc"},
 		"listres: reading resources failed for \"@cut.rsrc\": Damaged "
 			"resource data\n"},

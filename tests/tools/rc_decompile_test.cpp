@@ -88,6 +88,9 @@ RoundTrip(const std::string& input, const std::vector<std::string>& options
 		EXPECT_TRUE(ReadText(dir + "/back.rsrc") == bytes) << input;
 	}
 	Decompiled decompiled{ReadText(script), ReadText(script + ".h")};
+	// the platform's grammar has type codes only before data and names:
+	// its rc refuses one after a field's '='
+	EXPECT_EQ(decompiled.script.find("= #"), std::string::npos) << input;
 	system(("rm -rf '" + dir + "'").c_str());
 	return decompiled;
 }

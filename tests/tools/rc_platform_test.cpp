@@ -104,12 +104,14 @@ TEST_P(PlatformRc, GivesThePlatformsBytes)
 		EXPECT_EQ(a.id, b.id) << what;
 		EXPECT_EQ(a.name, b.name) << what;
 		EXPECT_EQ(a.data.size(), b.data.size()) << what;
-		bool kept = false;
-		for (const Kept& k : script.kept)
-			kept = kept || (k.type == b.type && k.id == b.id);
-		if (kept) {
-			// the platform's rc leaves these bytes uninitialised
-			EXPECT_EQ(a.data, std::string(a.data.size(), '\0')) << what;
+		const Kept* kept = NULL;
+		for (const Kept& k : script.kept) {
+			if (k.type == b.type && k.id == b.id)
+				kept = &k;
+		}
+		if (kept != NULL) {
+			EXPECT_EQ(a.data, std::string(a.data.size(), '\0')) << what
+				<< ": the platform's are " << kept->why << ", ours zero";
 		} else
 			EXPECT_TRUE(a.data == b.data) << what;
 	}

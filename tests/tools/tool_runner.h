@@ -51,7 +51,7 @@ Exists(const std::string& path)
 }
 
 
-// A fresh folder per test, under the test temp folder.
+// A fresh folder per test.
 inline std::string
 TestDir()
 {
@@ -63,7 +63,12 @@ TestDir()
 		if (c == '/')
 			c = '_';
 	}
-	std::string dir = testing::TempDir() + "tool_" + name;
+	// under the test's working folder, its build's: another checkout's
+	// tests may run at the same time, with the same names
+	char cwd[4096];
+	std::string base = getcwd(cwd, sizeof(cwd)) != NULL
+		? std::string(cwd) + "/" : testing::TempDir();
+	std::string dir = base + "tool_tmp/" + name;
 	std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
 	if (system(command.c_str()) != 0)
 		ADD_FAILURE() << "cannot make " << dir;

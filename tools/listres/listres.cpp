@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -49,6 +50,13 @@ main(int argc, char** argv)
 
 	unsigned long long total = 0;
 	for (int i = 1; i < argc; i++) {
+		// the platform's listres opens the file first: a folder fails there
+		struct stat st;
+		if (stat(argv[i], &st) == 0 && S_ISDIR(st.st_mode)) {
+			fprintf(stderr, "listres: opening file failed for \"%s\": Is a "
+				"directory\n", argv[i]);
+			return 1;
+		}
 		BResources resources;
 		status_t status = resources.SetTo(argv[i]);
 		if (status != B_OK) {
