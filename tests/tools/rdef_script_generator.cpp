@@ -143,7 +143,7 @@ private:
 			case 3:
 			{
 				std::string name = kIncludes[fBytes.Below(3)];
-				if (fBytes.Byte() == 0xFF)
+				if (fBytes.Byte() == 0xFF && fBytes.Byte() == 0xFF)
 					name.insert(1, 1, '\0');
 				return "#include \"" + name + "\"" + fLineEnd;
 			}
@@ -202,23 +202,43 @@ private:
 				out += "[" + std::to_string(1 + fBytes.Number() % 70000)
 					+ "]";
 			if ((choice & 0x0C) == 0x0C)
-				out += " = " + _Data(1);
+				out += " = " + _Default(type);
 		}
 		fTypes++;
 		return out + " };" + fLineEnd;
 	}
 
+	// Mostly a value the field's type takes.
+	std::string _Default(const std::string& type)
+	{
+		uint8_t choice = fBytes.Byte();
+		if (choice >= 0xE0)
+			return _Data(1);
+		if (type == "string")
+			return "\"d" + std::to_string(choice) + "\"";
+		if (type == "bool")
+			return choice & 1 ? "true" : "false";
+		if (type == "raw")
+			return "$\"" + std::string(2 * (choice % 8), 'b') + "\"";
+		if (type.find("int") != std::string::npos || type == "float"
+			|| type == "double")
+			return std::to_string(choice);
+		return _Data(1);
+	}
+
 	std::string _Resource()
 	{
+		// mostly IDs of their own, so that a script runs on past a
+		// duplicate
 		std::string out = "resource";
-		switch (fBytes.Below(4)) {
+		switch (fBytes.Below(8)) {
 			case 0:
 				break;
 			case 1:
 				out += "(" + std::to_string((int32_t)fBytes.Number()) + ")";
 				break;
 			default:
-				out += "(" + std::to_string(fBytes.Below(8));
+				out += "(" + std::to_string(100 + fResources++);
 				out += ", \"r" + std::to_string(fBytes.Byte()) + "\")";
 				break;
 		}
@@ -255,7 +275,7 @@ private:
 			case 3:
 			{
 				std::string name = kImports[fBytes.Below(2)];
-				if (fBytes.Byte() == 0xFF)
+				if (fBytes.Byte() == 0xFF && fBytes.Byte() == 0xFF)
 					name += "\\0x";
 				return "import \"" + name + "\"";
 			}
@@ -299,6 +319,9 @@ private:
 				return _Literal();
 			default:
 			{
+				// a cast now and then (most fail)
+				if (fBytes.Byte() >= 0x40)
+					return _Literal();
 				std::string out = "(" + std::string(
 					kScalarTypes[fBytes.Below(17)]) + ") ";
 				return out + _Data(depth + 1);
@@ -312,6 +335,7 @@ private:
 	const char*	fLineEnd;
 	size_t		fMacros = 0;
 	size_t		fTypes = 0;
+	size_t		fResources = 0;
 	int			fDepth = 0;
 };
 
