@@ -377,6 +377,31 @@ TEST(Links, AreWrittenThrough)
 }
 
 
+TEST(Outputs, ADeviceOrFIFOIsWrittenToNotReplaced)
+{
+	std::string dir = TestDir();
+	std::string fifo = dir + "/pipe.rsrc";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+	WriteText(dir + "/one.rdef", "resource(1) \"one\";\n");
+	pid_t reader = fork();
+	ASSERT_GE(reader, 0);
+	if (reader == 0) {
+		std::string bytes = ReadText(fifo);
+		WriteText(dir + "/received", bytes);
+		_exit(0);
+	}
+	ToolResult run = RunTool(RC, {"-o", fifo, dir + "/one.rdef"}, dir);
+	int status;
+	waitpid(reader, &status, 0);
+	ASSERT_EQ(run.exitCode, 0) << run.err;
+	struct stat st;
+	ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISFIFO(st.st_mode));
+	EXPECT_EQ(ReadText(dir + "/received").compare(0, 4, std::string("RS\0\0",
+		4)), 0);
+}
+
+
 TEST(Temporaries, OfDeadRunsGoThoseOfLiveOnesStay)
 {
 	std::string dir = TestDir();

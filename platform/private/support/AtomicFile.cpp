@@ -196,6 +196,14 @@ AtomicFile::Open(const char* path)
 	bool exists = stat(fTarget.c_str(), &existing) == 0;
 	if (exists && S_ISDIR(existing.st_mode))
 		return EISDIR;
+	if (exists && !S_ISREG(existing.st_mode)) {
+		// a device or a FIFO (-o /dev/null) is written to, not replaced
+		int fd = open(fTarget.c_str(), O_WRONLY | O_CLOEXEC);
+		if (fd < 0)
+			return errno;
+		fFD = fd;
+		return 0;
+	}
 
 	remove_stale_temporaries(fTarget);
 
@@ -266,6 +274,11 @@ AtomicFile::Commit(bool durable)
 {
 	if (fFD < 0)
 		return EBADF;
+	if (fTemporary.empty()) {
+		int fd = fFD;
+		fFD = -1;
+		return close(fd) == 0 ? 0 : errno;
+	}
 	// Renamed while still locked, so no other run takes it for a leftover.
 	if ((durable && fsync(fFD) != 0)
 		|| rename(fTemporary.c_str(), fTarget.c_str()) != 0) {
@@ -285,7 +298,8 @@ AtomicFile::Discard()
 {
 	if (fFD < 0)
 		return;
-	unlink(fTemporary.c_str());
+	if (!fTemporary.empty())
+		unlink(fTemporary.c_str());
 	close(fFD);
 	fFD = -1;
 	fTemporary.clear();

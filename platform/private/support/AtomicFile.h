@@ -13,7 +13,8 @@ namespace BPrivate {
 // over it at the end, so a failed or killed run leaves the old file as it
 // was. A symbolic link is written through: the file it points to is
 // replaced, the link stays. An existing file keeps its mode (and, where
-// allowed, its owner); a rename cannot keep hard links, so they split.
+// allowed, its owner); a rename cannot keep hard links, so they split. A
+// device or a FIFO is written to directly.
 //
 // The temporary is ".NAME.tmp-XXXXXX" and stays locked while its run
 // lives. Opening removes the unlocked ones of the same file: leftovers of
