@@ -184,7 +184,7 @@ TEST(Duplicates, XresLetsALaterCommandReplaceBoth)
 }
 
 
-TEST(Duplicates, RcDecompileRefusesThemAndWritesNothing)
+TEST(Duplicates, RcDecompileRefusesThemAndMergeReplacesBoth)
 {
 	std::string dir = TestDir();
 	MakeFile(dir + "/dup.rsrc", {kFirst, kOther, kSecond});
@@ -207,6 +207,13 @@ TEST(Duplicates, RcDecompileRefusesThemAndWritesNothing)
 		"of " + dir + "/a.rsrc"), std::string::npos) << run.err;
 	EXPECT_EQ(ReadText(dir + "/out.rdef"), "earlier");
 	EXPECT_FALSE(Exists(dir + "/out.rdef.h"));
+
+	// rc -m replaces both with its own
+	WriteText(dir + "/new.rdef", "resource(1, \"new\") #'DATA' $\"43\";\n");
+	run = RunTool(RC, {"-m", "-o", dir + "/dup.rsrc", dir + "/new.rdef"}, dir);
+	ASSERT_EQ(run.exitCode, 0) << run.err;
+	EXPECT_EQ(Contents(dir + "/dup.rsrc"),
+		(std::vector<Entry>{kOther, {'DATA', 1, "new", "C"}}));
 
 	// each alone decompiles and compiles back
 	run = RunTool(RC, {"-d", "-o", dir + "/b.rdef", dir + "/b.rsrc"}, dir);
