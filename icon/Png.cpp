@@ -1,13 +1,17 @@
 #include "icon/Png.h"
 
+#include "support/AtomicFile.h"
+
 #include <png.h>
 #include <zlib.h>
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <new>
 #include <string>
 
 namespace icon {
@@ -34,6 +38,18 @@ PngWarning(png_structp, png_const_charp)
 {
 }
 
+
+void
+AppendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+	std::vector<uint8>* out = (std::vector<uint8>*)png_get_io_ptr(png);
+	try {
+		out->insert(out->end(), data, data + length);
+	} catch (const std::bad_alloc&) {
+		png_error(png, "out of memory");
+	}
+}
+
 } // namespace
 
 
@@ -45,38 +61,24 @@ WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
 		|| bytesPerRow < width * 4)
 		return B_BAD_VALUE;
 
-	std::string temp = std::string(path) + ".tmp-XXXXXX";
-	int fd = mkstemp(&temp[0]);
-	if (fd < 0)
-		return B_ERROR;
-	// mkstemp makes the file private; the PNG gets the permissions any new
-	// file would.
-	mode_t mask = umask(0);
-	umask(mask);
-	fchmod(fd, 0666 & ~mask);
-	FileCloser out;
-	out.file = fdopen(fd, "wb");
-	if (out.file == nullptr) {
-		close(fd);
-		unlink(temp.c_str());
-		return B_ERROR;
-	}
-
+	// Made in memory, then written whole (see AtomicFile).
+	std::vector<uint8> encoded;
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr,
 		PngError, PngWarning);
 	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
 	if (info == nullptr) {
 		png_destroy_write_struct(&png, nullptr);
-		unlink(temp.c_str());
+		errno = ENOMEM;
 		return B_NO_MEMORY;
 	}
 
+	// encoding in memory fails only for want of it
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
-		unlink(temp.c_str());
-		return B_ERROR;
+		errno = ENOMEM;
+		return B_NO_MEMORY;
 	}
-	png_init_io(png, out.file);
+	png_set_write_fn(png, &encoded, AppendBytes, nullptr);
 	if (compression == PNG_COMPRESSION_BEST) {
 		png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
 		png_set_compression_level(png, Z_BEST_COMPRESSION);
@@ -98,15 +100,10 @@ WritePng(const char* path, const uint8* bgra, int32 width, int32 height,
 	png_write_end(png, nullptr);
 	png_destroy_write_struct(&png, &info);
 
-	FILE* file = out.file;
-	out.file = nullptr;
-	if (fflush(file) != 0 || ferror(file) != 0) {
-		fclose(file);
-		unlink(temp.c_str());
-		return B_ERROR;
-	}
-	if (fclose(file) != 0 || rename(temp.c_str(), path) != 0) {
-		unlink(temp.c_str());
+	int error = BPrivate::write_file_atomically(path, encoded.data(),
+		encoded.size(), false);
+	if (error != 0) {
+		errno = error;
 		return B_ERROR;
 	}
 	return B_OK;

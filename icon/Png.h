@@ -20,7 +20,8 @@ enum PngCompression {
 };
 
 // Writes to a temporary file beside path and renames it over path, so a
-// failed write never leaves half a file behind. (No fsync: the rename
+// failed write never leaves half a file behind; a symbolic link is written
+// through. On a failed write errno holds the cause. (No fsync: the rename
 // keeps readers from seeing a partial file; surviving a power cut is not
 // a renderer's business.)
 status_t WritePng(const char* path, const uint8* bgra, int32 width,

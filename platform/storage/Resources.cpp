@@ -1,5 +1,8 @@
 #include <Resources.h>
 
+#include "storage/ResourcesPrivate.h"
+#include "support/AtomicFile.h"
+
 #include <TypeConstants.h>
 
 #include <errno.h>
@@ -411,51 +414,36 @@ read_file(const char* path, std::vector<uint8>& out)
 }
 
 
-// Writes beside the target and renames, so a failure never leaves half a
-// file; keeps the target's mode (an executable stays executable).
+// Whole or not at all (see AtomicFile); keeps the target's mode, so an
+// executable stays executable. errno tells why it failed.
 status_t
 write_file(const char* path, const std::vector<uint8>& head,
-	const std::vector<uint8>& tail)
+	const void* tail, size_t tailSize)
 {
-	std::string temp;
-	int fd = -1;
-	for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-		temp = std::string(path) + ".tmp." + std::to_string(getpid()) + "."
-			+ std::to_string(attempt);
-		fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-			0666);
-		if (fd < 0 && errno != EEXIST)
-			break;
+	BPrivate::AtomicFile file;
+	int error = file.Open(path);
+	if (error == 0)
+		error = file.Write(head.data(), head.size());
+	if (error == 0)
+		error = file.Write(tail, tailSize);
+	if (error == 0)
+		error = file.Commit();
+	if (error == 0)
+		return B_OK;
+	file.Discard();
+	errno = error;
+	switch (error) {
+		case EACCES:
+		case EPERM:
+		case EROFS:
+			return B_PERMISSION_DENIED;
+		case ENOENT:
+			return B_ENTRY_NOT_FOUND;
+		case ENOMEM:
+			return B_NO_MEMORY;
+		default:
+			return B_IO_ERROR;
 	}
-	if (fd < 0)
-		return B_PERMISSION_DENIED;
-
-	bool ok = true;
-	struct stat st;
-	if (stat(path, &st) == 0)
-		ok = fchmod(fd, st.st_mode & 07777) == 0;
-	const std::vector<uint8>* parts[2] = {&head, &tail};
-	for (int i = 0; i < 2 && ok; i++) {
-		size_t done = 0;
-		while (done < parts[i]->size()) {
-			ssize_t n = write(fd, parts[i]->data() + done,
-				parts[i]->size() - done);
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n <= 0) {
-				ok = false;
-				break;
-			}
-			done += n;
-		}
-	}
-	if (close(fd) != 0)
-		ok = false;
-	if (!ok || rename(temp.c_str(), path) != 0) {
-		unlink(temp.c_str());
-		return B_IO_ERROR;
-	}
-	return B_OK;
 }
 
 } // namespace
@@ -574,10 +562,11 @@ BResources::InitCheck() const
 }
 
 
+namespace {
+
 const void*
-BResources::LoadResource(type_code type, int32 id, size_t* _size)
+load(ResourceItem* item, size_t* _size)
 {
-	ResourceItem* item = fData->Find(type, id);
 	if (item == NULL)
 		return NULL;
 	if (item->loaded == NULL) {
@@ -594,14 +583,22 @@ BResources::LoadResource(type_code type, int32 id, size_t* _size)
 	return item->loaded;
 }
 
+} // namespace
 
+
+const void*
+BResources::LoadResource(type_code type, int32 id, size_t* _size)
+{
+	return load(fData->Find(type, id), _size);
+}
+
+
+// The resource of that name, even where another of its type has its ID
+// and comes first.
 const void*
 BResources::LoadResource(type_code type, const char* name, size_t* _size)
 {
-	ResourceItem* item = fData->Find(type, name);
-	if (item == NULL)
-		return NULL;
-	return LoadResource(type, item->id, _size);
+	return load(fData->Find(type, name), _size);
 }
 
 
@@ -717,7 +714,8 @@ BResources::AddResource(type_code type, int32 id, const void* data,
 			const uint8* bytes = (const uint8*)data;
 			item.data.assign(bytes, bytes + length);
 		}
-		RemoveResource(type, id);
+		while (RemoveResource(type, id) == B_OK) {
+		}
 		fData->items.push_back(std::move(item));
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
@@ -831,9 +829,11 @@ BResources::WriteTo(const char* path)
 	if (status != B_OK)
 		return status;
 	std::vector<uint8> head = {'R', 'S', 0, 0};
-	std::vector<uint8> container((uint8*)buffer, (uint8*)buffer + size);
+	status = write_file(path, head, buffer, size);
+	int error = errno;
 	free(buffer);
-	return write_file(path, head, container);
+	errno = error;
+	return status;
 }
 
 
@@ -863,9 +863,11 @@ BResources::AttachTo(const char* elfPath)
 	// The gap up to the aligned start is zero, whatever it held before.
 	file.resize(elfEnd);
 	file.resize(start, 0);
-	std::vector<uint8> container((uint8*)buffer, (uint8*)buffer + size);
+	status = write_file(elfPath, file, buffer, size);
+	int error = errno;
 	free(buffer);
-	return write_file(elfPath, file, container);
+	errno = error;
+	return status;
 }
 
 
@@ -1046,5 +1048,64 @@ BResources::_ParseContainer(const BPrivate::ResourceSource& source,
 			swap_data(item.type, item.data);
 		items.push_back(std::move(item));
 	}
+	return B_OK;
+}
+
+
+// #pragma mark - the tools' access
+
+
+const void*
+BPrivate::ResourcesAccess::DataAt(const BResources& resources, int32 index,
+	size_t* _size)
+{
+	const std::vector<ResourceItem>& items = resources.fData->items;
+	if (index < 0 || (size_t)index >= items.size())
+		return NULL;
+	const ResourceItem& item = items[(size_t)index];
+	if (_size != NULL)
+		*_size = item.data.size();
+	// an empty resource is found too
+	static const uint8 kNothing = 0;
+	return item.data.empty() ? &kNothing : item.data.data();
+}
+
+
+status_t
+BPrivate::ResourcesAccess::Append(BResources& resources, type_code type,
+	int32 id, const void* data, size_t length, const char* name)
+{
+	if (data == NULL && length > 0)
+		return B_BAD_VALUE;
+	std::vector<ResourceItem>& items = resources.fData->items;
+	if (items.size() >= kMaxResourceCount)
+		return B_NO_MEMORY;
+	try {
+		ResourceItem item;
+		item.type = type;
+		item.id = id;
+		item.loaded = NULL;
+		if (name != NULL)
+			item.name = name;
+		if (length > 0)
+			item.data.assign((const uint8*)data, (const uint8*)data + length);
+		items.push_back(std::move(item));
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	if (resources.fInitStatus == B_NO_INIT)
+		resources.fInitStatus = B_OK;
+	return B_OK;
+}
+
+
+status_t
+BPrivate::ResourcesAccess::RemoveAt(BResources& resources, int32 index)
+{
+	std::vector<ResourceItem>& items = resources.fData->items;
+	if (index < 0 || (size_t)index >= items.size())
+		return B_BAD_INDEX;
+	free(items[(size_t)index].loaded);
+	items.erase(items.begin() + index);
 	return B_OK;
 }

@@ -6,6 +6,7 @@
 struct BResourcesPrivateData;
 namespace BPrivate {
 class ResourceSource;
+class ResourcesAccess;
 }
 
 // The typed, numbered, optionally named blobs appended to an executable or
@@ -56,7 +57,7 @@ public:
 									size_t* lengthFound);
 			int32				CountResources() const;
 
-			// A resource with the same type and id is replaced; the new one
+			// Resources with the same type and id are replaced; the new one
 			// goes to the end.
 			status_t			AddResource(type_code type, int32 id,
 									const void* data, size_t length,
@@ -64,15 +65,19 @@ public:
 
 			// Writes a stand-alone resource file ("RS\0\0" + container).
 			// The platform writes to a BFile, which the stand-in lacks.
+			// Whole or not at all, through a symbolic link; on failure
+			// errno holds the system's cause.
 			status_t			WriteTo(const char* path);
 			// Appends the container to an ELF file at the platform's
 			// alignment, replacing one already attached. B_BAD_TYPE if the
-			// file is not ELF.
+			// file is not ELF. Written as WriteTo() writes.
 			status_t			AttachTo(const char* elfPath);
 			// The container alone, as it would be written.
 			status_t			Flatten(void** _buffer, size_t* _size) const;
 
 private:
+	friend class BPrivate::ResourcesAccess;
+
 								BResources(const BResources&);
 			BResources&			operator=(const BResources&);
 

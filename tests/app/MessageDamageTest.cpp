@@ -269,17 +269,6 @@ TEST(MessageDamage, EveryFaultGivesACleanError)
 			B_BAD_VALUE},
 		{"chain loops on itself", native_base,
 			[](Bytes& b) { put32(b, field(0, kNext), 0); }, B_BAD_DATA},
-		{"two chains share a field", native_base,
-			[](Bytes& b) { put32(b, field(0, kNext), 1); }, B_BAD_DATA},
-		{"field in another name's bucket", native_base,
-			[](Bytes& b) {
-				put32(b, 48 + 4 * 0, 0);
-				put32(b, 48 + 4 * 2, (uint32)-1);
-			}, B_BAD_DATA},
-		{"NUL inside a name", native_base, [](Bytes& b) { b[kData + 1] = 0; },
-			B_BAD_DATA},
-		{"field reached by no chain", native_base,
-			[](Bytes& b) { put32(b, 48 + 4 * 1, (uint32)-1); }, B_BAD_DATA},
 		// field headers and the data area
 		{"name past the data area", native_base,
 			[](Bytes& b) { put32(b, field(2, kOffset), get32(b, 36)); },
@@ -378,6 +367,70 @@ TEST(MessageDamage, EveryFaultGivesACleanError)
 		Bytes bytes = test.base();
 		test.damage(bytes);
 		EXPECT_EQ(unflatten(bytes), test.expected) << test.fault;
+	}
+}
+
+
+// The platform's reader does not check the chains; its lookups walk them.
+// A field no lookup for its name reaches does not exist: the message is
+// read without it. Only a chain that loops stays damage.
+TEST(MessageDamage, FieldsNoLookupReachesAreAbsent)
+{
+	struct Case {
+		const char*				fault;
+		std::function<void(Bytes&)> damage;
+		bool					name, point, shape;
+	};
+	const Case cases[] = {
+		{"field in another name's bucket",
+			[](Bytes& b) {
+				put32(b, 48 + 4 * 0, 0);
+				put32(b, 48 + 4 * 2, (uint32)-1);
+			}, false, true, true},
+		{"field reached by no chain",
+			[](Bytes& b) { put32(b, 48 + 4 * 1, (uint32)-1); },
+			true, true, false},
+		{"two chains share a field",
+			[](Bytes& b) { put32(b, field(0, kNext), 1); }, true, true, true},
+		{"NUL inside a name", [](Bytes& b) { b[kData + 1] = 0; },
+			false, true, true},
+		{"second field of a name on the same chain",
+			[](Bytes& b) {
+				// "shape" renamed "point", chained behind the first
+				memcpy(b.data() + kData + get32(b, field(2, kOffset)),
+					"point", 5);
+				put32(b, field(1, kNext), 2);
+				put32(b, 48 + 4 * 1, (uint32)-1);
+			}, true, true, false},
+	};
+	for (const Case& test : cases) {
+		Bytes bytes = native_base();
+		test.damage(bytes);
+		std::vector<char> copy(bytes.begin(), bytes.end());
+		BMessage message;
+		ASSERT_EQ(message.Unflatten(copy.data(), (ssize_t)copy.size()), B_OK)
+			<< test.fault;
+		EXPECT_EQ(message.what, 'base') << test.fault;
+		const char* string;
+		EXPECT_EQ(message.FindString("name", 1, &string) == B_OK, test.name)
+			<< test.fault;
+		const void* data;
+		ssize_t size;
+		EXPECT_EQ(message.FindData("point", B_POINT_TYPE, 1, &data, &size)
+			== B_OK, test.point) << test.fault;
+		BMessage nested;
+		EXPECT_EQ(message.FindMessage("shape", &nested) == B_OK, test.shape)
+			<< test.fault;
+		EXPECT_EQ(message.CountNames(B_ANY_TYPE),
+			(int32)test.name + test.point + test.shape) << test.fault;
+
+		// what is left flattens into a message that reads back the same
+		BMessage copyBack;
+		Bytes again = flatten(message);
+		std::vector<char> flat(again.begin(), again.end());
+		ASSERT_EQ(copyBack.Unflatten(flat.data(), (ssize_t)flat.size()),
+			B_OK) << test.fault;
+		EXPECT_EQ(flatten(copyBack), again) << test.fault;
 	}
 }
 

@@ -724,6 +724,30 @@ TEST(MessageFormat, DamagedDocumentsFail)
 }
 
 
+// The platform's reader takes a message whose chains miss a field; its
+// lookups then do not find that field, and the icon is drawn without it.
+TEST(MessageFormat, AFieldNoLookupReachesIsLeftOut)
+{
+	BMessage style;
+	style.AddInt32("color", 0x11223344);
+	style.AddString("name", "kept");
+	std::vector<uint8> flat = Document(style, false);
+	// "color" (field 0, bucket 3) chained from bucket 0 instead
+	Write32(&flat, 48 + 4 * 0, 0);
+	Write32(&flat, 48 + 4 * 3, (uint32)-1);
+
+	BMessage root = Root({}, {}, {});
+	BMessage styles;
+	ASSERT_EQ(B_OK, styles.AddData("style", B_MESSAGE_TYPE, flat.data(),
+		flat.size()));
+	root.ReplaceMessage("styles", &styles);
+	Icon icon = ReadBuilt(root);
+	ASSERT_EQ(1u, icon.styles.size());
+	EXPECT_EQ("kept", icon.styles[0].name);
+	EXPECT_EQ((Color{255, 255, 255, 255}), icon.styles[0].color);
+}
+
+
 // No prefix of a document reads past its end (the sanitizer build checks
 // the bytes are never touched).
 TEST(MessageFormat, EveryTruncationFails)

@@ -8,6 +8,7 @@
 #include "icon/Renderer.h"
 #include "icon/SvgCompiler.h"
 #include "icon/SvgWriter.h"
+#include "support/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -86,44 +87,15 @@ ReadFile(const char* path, std::vector<uint8>* data, std::string* error)
 }
 
 
-// Writes through a temporary file beside the target, so that a failure
-// never leaves a partial file under the target's name.
+// Whole or not at all, through a symbolic link (see AtomicFile).
 bool
 WriteFileAtomically(const std::string& path, const void* data, size_t size,
 	std::string* error)
 {
-	std::string temporary = path + ".XXXXXX";
-	std::vector<char> name(temporary.begin(), temporary.end());
-	name.push_back('\0');
-	int fd = mkstemp(name.data());
-	if (fd < 0) {
-		*error = strerror(errno);
-		return false;
-	}
-	const char* bytes = (const char*)data;
-	size_t written = 0;
-	while (written < size) {
-		ssize_t result = write(fd, bytes + written, size - written);
-		if (result < 0) {
-			if (errno == EINTR)
-				continue;
-			*error = strerror(errno);
-			close(fd);
-			unlink(name.data());
-			return false;
-		}
-		written += result;
-	}
-	// mkstemp makes the file private; give it the usual permissions
-	mode_t mask = umask(0);
-	umask(mask);
-	fchmod(fd, 0666 & ~mask);
-	if (close(fd) != 0 || rename(name.data(), path.c_str()) != 0) {
-		*error = strerror(errno);
-		unlink(name.data());
-		return false;
-	}
-	return true;
+	int cause = BPrivate::write_file_atomically(path.c_str(), data, size);
+	if (cause != 0)
+		*error = std::string("cannot write the file: ") + strerror(cause);
+	return cause == 0;
 }
 
 
@@ -321,8 +293,8 @@ Render(const Arguments& arguments)
 	if (icon::WritePng(arguments.output.c_str(), bits.data(), size, size,
 			size * 4, arguments.best ? icon::PNG_COMPRESSION_BEST
 				: icon::PNG_COMPRESSION_FAST) != B_OK) {
-		fprintf(stderr, "%s: error: could not write the PNG\n",
-			arguments.output.c_str());
+		fprintf(stderr, "%s: error: cannot write the PNG: %s\n",
+			arguments.output.c_str(), strerror(errno));
 		return 1;
 	}
 	return 0;

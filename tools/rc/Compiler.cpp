@@ -22,8 +22,13 @@ RdefCompiler::Compile(const std::string& fileName, const std::string& text,
 {
 	fError.clear();
 	// outside the try: errors point at the file names it keeps
-	Preprocessor input(fIncludeDirs, fDefines);
+	Preprocessor input(fIncludeDirs, fDefines, fBudget);
 	try {
+		fBudget.read += text.size();
+		if (text.size() > kMaxScriptSize
+			|| fBudget.read > CompileBudget::kMaxReadTotal)
+			fail(Position(), "the scripts, includes and imports of one run "
+				"may hold at most 256 MB");
 		input.Open(fileName, text, baseDir);
 		ParserOptions options;
 		options.autoNames = fAutoNames;

@@ -1,6 +1,8 @@
 #ifndef RC_COMPILER_H
 #define RC_COMPILER_H
 
+#include "Preprocessor.h"
+
 #include <Resources.h>
 
 #include <string>
@@ -12,6 +14,9 @@
 // scripts go into the one set, in statement order.
 class RdefCompiler {
 public:
+	static const uint64			kMaxScriptSize
+									= CompileBudget::kMaxScriptSize;
+
 								RdefCompiler(BResources& output,
 									const std::vector<std::string>&
 										includeDirs);
@@ -44,6 +49,7 @@ private:
 			bool				fAutoNames;
 			bool				fReplace;
 			std::string			fError;
+			CompileBudget		fBudget;
 };
 
 #endif // RC_COMPILER_H

@@ -1,5 +1,7 @@
 #include "Decompiler.h"
 
+#include "storage/ResourcesPrivate.h"
+
 #include "Compiler.h"
 #include "Shortcuts.h"
 
@@ -488,8 +490,9 @@ RdefDecompiler::Add(BResources& resources)
 				&name, &size))
 			continue;
 		resource.name = name != NULL ? name : "";
-		const uint8* data = (const uint8*)resources.LoadResource(
-			resource.type, resource.id, &size);
+		// by index: another resource may have the same type and ID
+		const uint8* data = (const uint8*)BPrivate::ResourcesAccess::DataAt(
+			resources, i, &size);
 		if (data != NULL)
 			resource.data.assign(data, data + size);
 		fNameCounts[resource.name]++;

@@ -269,6 +269,8 @@ Parser::_Resource()
 	if (!fOptions.replace && fOutput.HasResource(type, id))
 		fail(start.where, "duplicate resource");
 	Bytes bytes = bytes_of(value);
+	_CheckGrowth(bytes.size(), start.where);
+	fInput.Budget().made += bytes.size();
 	if (fOutput.AddResource(type, id, bytes.data(), bytes.size(),
 			name.empty() ? NULL : name.c_str()) != B_OK)
 		fail(start.where, "cannot add the resource");
@@ -325,11 +327,10 @@ Parser::_TypeDefinition()
 		if (fieldToken.kind != T_IDENTIFIER || is_keyword(fieldToken.text))
 			_Unexpected(fieldToken, "a field name");
 		Token fieldName = _Take();
-		for (const FieldDef& other : type->fields) {
-			if (other.name == fieldName.text)
-				fail(fieldName.where, "field " + fieldName.text
-					+ " is already defined");
-		}
+		if (!type->fieldIndex.emplace(fieldName.text,
+				type->fields.size()).second)
+			fail(fieldName.where, "field " + fieldName.text
+				+ " is already defined");
 		field.name = fieldName.text;
 		if (_Peek().Is('[')) {
 			Token open = _Take();
@@ -349,7 +350,7 @@ Parser::_TypeDefinition()
 				field.typeName, where));
 			field.hasDefault = true;
 		}
-		type->fields.push_back(field);
+		type->fields.push_back(std::move(field));
 		if (_Peek().Is('}'))
 			break;
 		_ExpectComma("',' or '}'");
@@ -557,8 +558,7 @@ Parser::_Array()
 	while (!_Peek().Is('}')) {
 		Value item = _Expression();
 		Bytes bytes = bytes_of(item);
-		if (value.bytes.size() + bytes.size() > kMaxValueSize)
-			fail(_Peek().where, "value too large");
+		_CheckGrowth(value.bytes.size() + bytes.size(), _Peek().where);
 		value.bytes.insert(value.bytes.end(), bytes.begin(), bytes.end());
 		if (_Peek().Is('}'))
 			break;
@@ -636,8 +636,11 @@ void
 Parser::_MessageFields(FlatMessageWriter& message)
 {
 	_Take();
+	size_t size = 0;
 	while (!_Peek().Is('}')) {
-		_MessageField(message);
+		Position where = _Peek().where;
+		size += _MessageField(message);
+		_CheckGrowth(size, where);
 		if (_Peek().Is('}'))
 			break;
 		_ExpectComma("',' or '}'");
@@ -646,8 +649,8 @@ Parser::_MessageFields(FlatMessageWriter& message)
 }
 
 
-// [#'code'] [typename] "name" = data
-void
+// [#'code'] [typename] "name" = data; returns the size of the item.
+size_t
 Parser::_MessageField(FlatMessageWriter& message)
 {
 	bool hasType = false;
@@ -678,7 +681,7 @@ Parser::_MessageField(FlatMessageWriter& message)
 	std::string fieldName = _Name(name);
 	// the platform's messages take no empty item
 	if (bytes.empty())
-		return;
+		return 0;
 	// B_ANY_TYPE only asks for a type; no field can hold it
 	if (type == B_ANY_TYPE)
 		fail(name.where, "no field can be of type 'ANYT'");
@@ -688,6 +691,7 @@ Parser::_MessageField(FlatMessageWriter& message)
 			+ "\" already holds another type");
 	if (status != B_OK)
 		fail(name.where, "field name too long");
+	return bytes.size() + fieldName.size();
 }
 
 
@@ -698,10 +702,10 @@ Parser::_Import()
 	const Token& nameToken = _Peek();
 	if (nameToken.kind != T_STRING)
 		_Unexpected(nameToken, "a file name");
-	std::string name = _Name(_Take());
-	std::string contents;
-	if (!fInput.ReadImport(name, contents))
-		fail(keyword.where, "cannot import " + name);
+	// the whole name: a NUL in it is an error, not a shorter name
+	std::string name = _Take().text;
+	const std::string& contents = fInput.ReadImport(name, keyword.where);
+	_CheckGrowth(contents.size(), keyword.where);
 	Value value;
 	value.bytes.assign(contents.begin(), contents.end());
 	return value;
@@ -723,23 +727,21 @@ Parser::_RecordValue(const TypeDef* type)
 
 	if (_Peek().Is('{')) {
 		_Take();
+		// a value without a name fills the first field still empty
+		size_t firstEmpty = 0;
 		while (!_Peek().Is('}')) {
 			size_t index = count;
 			const Token& token = _Peek();
 			if (token.kind == T_IDENTIFIER && _Peek(1).Is('=')) {
-				for (size_t i = 0; i < count; i++) {
-					if (token.text == type->fields[i].name)
-						index = i;
-				}
+				index = _FieldIndex(type, token.text);
 				if (index == count)
 					fail(token.where, "unknown field " + token.text);
 				_Take();
 				_Take();
 			} else {
-				for (size_t i = 0; i < count && index == count; i++) {
-					if (!filled[i])
-						index = i;
-				}
+				while (firstEmpty < count && filled[firstEmpty])
+					firstEmpty++;
+				index = firstEmpty;
 				if (index == count)
 					fail(token.where, "too many fields");
 			}
@@ -833,8 +835,7 @@ Parser::_RecordBytes(const TypeDef* type, const std::vector<Value>& values,
 				bytes[field.fixedSize - 1] = 0;
 			bytes.resize(field.fixedSize, 0);
 		}
-		if (out.size() + bytes.size() > kMaxValueSize)
-			fail(where, "value too large");
+		_CheckGrowth(out.size() + bytes.size(), where);
 		out.insert(out.end(), bytes.begin(), bytes.end());
 	}
 	return out;
@@ -847,14 +848,49 @@ Parser::_DefaultBytes(const std::string& typeName, const Position& where)
 	if (const IntegerType* integer = integer_type(typeName))
 		return Bytes(integer->size, 0);
 	if (const TypeDef* record = _Record(typeName)) {
+		// once per type: a type of many types of many fields would
+		// otherwise visit every field of every level at every use
+		auto known = fDefaults.find(record);
+		if (known != fDefaults.end())
+			return known->second;
 		DepthGuard guard(fDepth);
 		if (fDepth > kMaxDepth)
 			fail(where, "nested too deeply");
 		size_t count = record->fields.size();
-		return _RecordBytes(record, std::vector<Value>(count),
+		Bytes bytes = _RecordBytes(record, std::vector<Value>(count),
 			std::vector<bool>(count, false), where);
+		return fDefaults[record] = bytes;
 	}
 	return bytes_of(default_value(basic_type(typeName)));
+}
+
+
+size_t
+Parser::_FieldIndex(const TypeDef* type, const std::string& name) const
+{
+	if (!type->fieldIndex.empty()) {
+		auto found = type->fieldIndex.find(name);
+		return found != type->fieldIndex.end() ? found->second
+			: type->fields.size();
+	}
+	for (size_t i = 0; i < type->fields.size(); i++) {
+		if (type->fields[i].name == name)
+			return i;
+	}
+	return type->fields.size();
+}
+
+
+// A value may not pass the cap of one value, nor make the run's data grow
+// far beyond what it read.
+void
+Parser::_CheckGrowth(uint64 size, const Position& where)
+{
+	if (size > kMaxValueSize)
+		fail(where, "value too large");
+	if (!fInput.Budget().CanMake(size))
+		fail(where, "the data grows more than 32 MB beyond what the "
+			"scripts read");
 }
 
 

@@ -54,12 +54,16 @@ private:
 			Value				_Message();
 			Value				_Archive();
 			void				_MessageFields(FlatMessageWriter& message);
-			void				_MessageField(FlatMessageWriter& message);
+			size_t				_MessageField(FlatMessageWriter& message);
 			Value				_Import();
 			Value				_RecordValue(const TypeDef* type);
 			Value				_FieldValue();
 			void				_AsNumber(Value& value);
 
+			size_t				_FieldIndex(const TypeDef* type,
+									const std::string& name) const;
+			void				_CheckGrowth(uint64 size,
+									const Position& where);
 			bool				_StartsData(const Token& token);
 			bool				_IsTypeName(const std::string& name) const;
 			const TypeDef*		_Record(const std::string& name) const;
@@ -79,6 +83,7 @@ private:
 			std::deque<Token>	fTokens;
 			std::map<std::string, int32> fSymbols;
 			std::map<std::string, std::unique_ptr<TypeDef>> fTypes;
+			std::map<const TypeDef*, Bytes> fDefaults;
 			int					fDepth;
 };
 

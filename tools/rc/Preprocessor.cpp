@@ -1,15 +1,52 @@
 #include "Preprocessor.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
+#include <unistd.h>
 
 
 namespace {
 
 const size_t kMaxIncludeDepth = 64;
 const size_t kMaxExpansionDepth = 256;
+// What macros may expand to in one script: far beyond any real script,
+// and a chain of macros that double at every level runs into it after a
+// few levels.
+const uint64 kMaxExpandedTokens = 65536;
+const uint64 kMaxExpandedText = 16 * 1024 * 1024;
+
+
+// CR LF and a lone CR end lines as LF does; a UTF-8 byte-order mark at the
+// start is not text.
+std::string*
+normalized(std::string* text)
+{
+	if (text->compare(0, 3, "\xEF\xBB\xBF") == 0)
+		text->erase(0, 3);
+	if (text->find('\r') == std::string::npos)
+		return text;
+	size_t out = 0;
+	for (size_t i = 0; i < text->size(); i++) {
+		char c = (*text)[i];
+		if (c == '\r') {
+			c = '\n';
+			if (i + 1 < text->size() && (*text)[i + 1] == '\n')
+				i++;
+		}
+		(*text)[out++] = c;
+	}
+	text->resize(out);
+	return text;
+}
+
+
+std::string
+megabytes(uint64 size)
+{
+	return std::to_string(size >> 20) + " MB";
+}
 
 
 std::string
@@ -202,10 +239,13 @@ private:
 
 
 Preprocessor::Preprocessor(const std::vector<std::string>& includeDirs,
-	const std::vector<std::string>& defines)
+	const std::vector<std::string>& defines, CompileBudget& budget)
 	:
 	fIncludeDirs(includeDirs),
-	fDefines(defines)
+	fDefines(defines),
+	fBudget(budget),
+	fExpandedTokens(0),
+	fExpandedText(0)
 {
 }
 
@@ -267,11 +307,13 @@ Preprocessor::_Next()
 		if (!fExpansions.empty()) {
 			Expansion& expansion = fExpansions.back();
 			if (expansion.next >= expansion.body->size()) {
+				fActive.erase(expansion.body);
 				fExpansions.pop_back();
 				continue;
 			}
 			token = (*expansion.body)[expansion.next++];
 			token.where = expansion.where;
+			_CountExpansion(token, token.where);
 		} else {
 			if (fSources.empty())
 				return Token();
@@ -290,13 +332,15 @@ Preprocessor::_Next()
 				continue;
 			}
 		}
-		if (token.kind == T_IDENTIFIER && !_IsExpanding(token.text)) {
+		if (token.kind == T_IDENTIFIER) {
+			// a macro is not expanded inside itself
 			auto macro = fMacros.find(token.text);
-			if (macro != fMacros.end()) {
+			if (macro != fMacros.end() && fActive.count(&macro->second) == 0) {
 				if (fExpansions.size() >= kMaxExpansionDepth)
 					fail(token.where, "macros nested too deeply");
-				fExpansions.push_back(Expansion{token.text, &macro->second,
-					0, token.where});
+				fExpansions.push_back(Expansion{&macro->second, 0,
+					token.where});
+				fActive.insert(&macro->second);
 				continue;
 			}
 		}
@@ -305,18 +349,26 @@ Preprocessor::_Next()
 }
 
 
-bool
-Preprocessor::ReadImport(const std::string& name, std::string& contents)
+const std::string&
+Preprocessor::ReadImport(const std::string& name, const Position& where)
 {
+	if (name.find('\0') != std::string::npos)
+		fail(where, "a NUL byte in the name of an import");
 	std::vector<std::string> dirs;
 	if (!fBaseDir.empty())
 		dirs.push_back(fBaseDir);
 	dirs.insert(dirs.end(), fIncludeDirs.begin(), fIncludeDirs.end());
 	for (const std::string& dir : dirs) {
-		if (_ReadFile(dir + "/" + name, contents))
-			return true;
+		std::string path = dir + "/" + name;
+		auto known = fBudget.imports.find(path);
+		if (known != fBudget.imports.end())
+			return known->second;
+		std::string contents;
+		if (_ReadFile(path, contents, CompileBudget::kMaxImportSize, where,
+				"import " + name))
+			return fBudget.imports[path] = std::move(contents);
 	}
-	return false;
+	fail(where, "cannot import " + name);
 }
 
 
@@ -333,7 +385,7 @@ Preprocessor::_Push(const std::string& fileName, std::string* text,
 	const std::string& dir)
 {
 	Source source;
-	source.text.reset(text);
+	source.text.reset(normalized(text));
 	source.lexer.reset(new Lexer(*text, _Intern(fileName)));
 	source.dir = dir;
 	source.conditionDepth = fConditions.size();
@@ -428,6 +480,8 @@ Preprocessor::_Include(const Token& directive)
 	if (end == std::string::npos || end == start + 1)
 		fail(directive.where, "#include expects \"FILE\" or <FILE>");
 	std::string name = rest.substr(start + 1, end - start - 1);
+	if (name.find('\0') != std::string::npos)
+		fail(directive.where, "a NUL byte in the name of an include");
 	size_t extra = rest.find_first_not_of(" \t\r", end + 1);
 	if (extra != std::string::npos && rest.compare(extra, 2, "//") != 0
 		&& rest.compare(extra, 2, "/*") != 0)
@@ -447,12 +501,11 @@ Preprocessor::_Include(const Token& directive)
 	dirs.insert(dirs.end(), fIncludeDirs.begin(), fIncludeDirs.end());
 	for (const std::string& dir : dirs) {
 		std::string path = dir + "/" + name;
-		std::string* text = new std::string;
-		if (!_ReadFile(path, *text)) {
-			delete text;
+		std::unique_ptr<std::string> text(new std::string);
+		if (!_ReadFile(path, *text, CompileBudget::kMaxScriptSize,
+				directive.where, "include " + name))
 			continue;
-		}
-		_Push(path, text, directory_of(path));
+		_Push(path, text.release(), directory_of(path));
 		return;
 	}
 	fail(directive.where, "cannot include " + name);
@@ -516,6 +569,7 @@ Preprocessor::_Evaluate(const Token& directive)
 	}
 	std::vector<Token> expanded;
 	std::set<std::string> hidden;
+	fConditionAt = directive.where;
 	_Expand(line, expanded, hidden);
 	return ConditionParser(expanded, directive).Run() != 0;
 }
@@ -551,6 +605,8 @@ Preprocessor::_Expand(const std::vector<Token>& line, std::vector<Token>& out,
 			auto macro = fMacros.find(token.text);
 			if (macro != fMacros.end()) {
 				hidden.insert(token.text);
+				for (const Token& part : macro->second)
+					_CountExpansion(part, fConditionAt);
 				_Expand(macro->second, out, hidden);
 				hidden.erase(token.text);
 				continue;
@@ -561,27 +617,61 @@ Preprocessor::_Expand(const std::vector<Token>& line, std::vector<Token>& out,
 }
 
 
-bool
-Preprocessor::_IsExpanding(const std::string& name) const
+void
+Preprocessor::_CountExpansion(const Token& token, const Position& where)
 {
-	for (const Expansion& expansion : fExpansions) {
-		if (expansion.name == name)
-			return true;
-	}
-	return false;
+	fExpandedText += token.text.size();
+	if (++fExpandedTokens > kMaxExpandedTokens)
+		fail(where, "macros expand to more than "
+			+ std::to_string(kMaxExpandedTokens) + " tokens");
+	if (fExpandedText > kMaxExpandedText)
+		fail(where, "macros expand to more than "
+			+ megabytes(kMaxExpandedText) + " of text");
 }
 
 
+// Only regular files: a device could be read without end, and a FIFO
+// would wait for a writer.
 bool
-Preprocessor::_ReadFile(const std::string& path, std::string& contents) const
+Preprocessor::_ReadFile(const std::string& path, std::string& contents,
+	uint64 limit, const Position& where, const std::string& what)
 {
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if (fd < 0) {
+		if (errno == ENOENT || errno == ENOTDIR)
+			return false;
+		fail(where, "cannot " + what + ": " + strerror(errno));
+	}
 	struct stat st;
-	if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-		return false;
-	std::ifstream file(path, std::ios::binary);
-	if (!file)
-		return false;
-	contents.assign(std::istreambuf_iterator<char>(file),
-		std::istreambuf_iterator<char>());
-	return !file.bad();
+	std::string problem;
+	if (fstat(fd, &st) != 0)
+		problem = strerror(errno);
+	else if (!S_ISREG(st.st_mode))
+		problem = S_ISDIR(st.st_mode) ? "it is a folder"
+			: "not a regular file";
+	else if ((uint64)st.st_size > limit)
+		problem = "larger than " + megabytes(limit);
+	else if (fBudget.read + st.st_size > CompileBudget::kMaxReadTotal)
+		problem = "the scripts, includes and imports of one run may hold "
+			"at most " + megabytes(CompileBudget::kMaxReadTotal);
+	contents.clear();
+	char buffer[65536];
+	while (problem.empty()) {
+		ssize_t got = read(fd, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0)
+			problem = strerror(errno);
+		else if (got == 0)
+			break;
+		else if (contents.size() + got > limit)
+			problem = "larger than " + megabytes(limit);
+		else
+			contents.append(buffer, got);
+	}
+	close(fd);
+	if (!problem.empty())
+		fail(where, "cannot " + what + ": " + problem);
+	fBudget.read += contents.size();
+	return true;
 }

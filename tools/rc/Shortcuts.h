@@ -3,6 +3,7 @@
 
 #include "Value.h"
 
+#include <map>
 #include <vector>
 
 
@@ -28,6 +29,8 @@ struct TypeDef {
 	bool				hasName = false;
 	std::string			resourceName;
 	std::vector<FieldDef> fields;
+	// by name, for the types a script defines
+	std::map<std::string, size_t> fieldIndex;
 };
 
 

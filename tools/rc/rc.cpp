@@ -4,6 +4,11 @@
 #include "Compiler.h"
 #include "Decompiler.h"
 
+#include "storage/ResourcesPrivate.h"
+#include "support/AtomicFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,8 +16,13 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iostream>
-#include <iterator>
+#include <map>
+
+
+// What one script may be; includes and imports have their own caps.
+static const uint64 kMaxScriptSize = RdefCompiler::kMaxScriptSize;
+// A resource file piped to rc -d is held in memory whole.
+static const uint64 kMaxPipedResourceFile = 1024 * 1024 * 1024;
 
 
 static void
@@ -108,51 +118,80 @@ output_name(const Options& options, const char* from, const char* to)
 }
 
 
-static bool
-read_input(const std::string& input, std::string& contents)
+static std::string
+input_name(const std::string& input)
 {
-	if (input == "-") {
-		contents.assign(std::istreambuf_iterator<char>(std::cin),
-			std::istreambuf_iterator<char>());
-		return !std::cin.bad();
-	}
-	std::ifstream file(input, std::ios::binary);
-	if (!file)
-		return false;
-	contents.assign(std::istreambuf_iterator<char>(file),
-		std::istreambuf_iterator<char>());
-	return !file.bad();
+	return input == "-" ? "standard input" : input;
 }
 
 
-// Writes beside the target and renames, so that a failed write leaves no
-// half-written file.
-static bool
-write_file(const std::string& path, const std::string& contents)
+// A script is a regular file or standard input (the platform's build pipes
+// scripts in); a device or a folder would read without end or not at all.
+// Empty when it could be read, else the error.
+static std::string
+read_input(const std::string& input, std::string& contents,
+	uint64 limit = kMaxScriptSize)
 {
-	std::string temp = path + ".XXXXXX";
-	int fd = mkstemp(&temp[0]);
-	if (fd < 0)
-		return false;
-	bool ok = true;
-	size_t done = 0;
-	while (ok && done < contents.size()) {
-		ssize_t written = write(fd, contents.data() + done,
-			contents.size() - done);
-		ok = written > 0;
-		if (ok)
-			done += written;
+	std::string tooLarge = "cannot read " + input_name(input)
+		+ ": larger than " + std::to_string(limit >> 20) + " MB";
+	int fd = 0;
+	if (input != "-") {
+		fd = open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+		if (fd < 0)
+			return "cannot open " + input + ": " + strerror(errno);
+		struct stat st;
+		if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+			close(fd);
+			return "cannot open " + input + ": "
+				+ (S_ISDIR(st.st_mode) ? "it is a folder"
+					: "not a regular file");
+		}
+		if ((uint64)st.st_size > limit) {
+			close(fd);
+			return tooLarge;
+		}
 	}
-	ok = fchmod(fd, 0644) == 0 && ok;
-	ok = close(fd) == 0 && ok;
-	if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-		unlink(temp.c_str());
-		return false;
+	contents.clear();
+	std::string error;
+	char buffer[65536];
+	for (;;) {
+		ssize_t got = read(fd, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0) {
+			error = "cannot read " + input_name(input) + ": "
+				+ strerror(errno);
+			break;
+		}
+		if (got == 0)
+			break;
+		if (contents.size() + got > limit) {
+			error = tooLarge;
+			break;
+		}
+		contents.append(buffer, got);
 	}
-	return true;
+	if (fd != 0)
+		close(fd);
+	return error;
 }
 
 
+
+
+static std::string
+describe_resource(type_code type, int32 id, const char* name)
+{
+	char code[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8),
+		(char)type, '\0'};
+	for (int i = 0; i < 4; i++) {
+		if ((uint8)code[i] < 0x20 || (uint8)code[i] >= 0x7F)
+			code[i] = '.';
+	}
+	std::string text = std::string("'") + code + "' "
+		+ std::to_string(id);
+	return name[0] != '\0' ? text + " \"" + name + "\"" : text;
+}
 
 
 static int
@@ -162,14 +201,23 @@ decompile(const Options& options)
 	RdefDecompiler decompiler;
 	decompiler.SetAutoNames(options.autoNames);
 	std::string sources;
+	// A script cannot hold two resources of one type and ID (compiling it
+	// would fail): such a set is refused, not written with one of them
+	// under the other's name.
+	std::map<std::pair<type_code, int32>, std::string> seen;
 	for (const std::string& input : options.inputs) {
 		BResources resources;
 		status_t status;
 		if (input == "-") {
 			std::string contents;
-			status = read_input(input, contents)
-				? resources.SetToBuffer(contents.data(), contents.size())
-				: (status_t)B_ERROR;
+			std::string error = read_input(input, contents,
+				kMaxPipedResourceFile);
+			if (!error.empty()) {
+				if (!options.quiet)
+					fprintf(stderr, "rc: error: %s\n", error.c_str());
+				return 1;
+			}
+			status = resources.SetToBuffer(contents.data(), contents.size());
 		} else
 			status = resources.SetTo(input.c_str());
 		if (status != B_OK) {
@@ -177,9 +225,28 @@ decompile(const Options& options)
 				fprintf(stderr, "rc: error: %s: %s\n", input.c_str(),
 					status == B_BAD_TYPE ? "not a resource file"
 					: status == B_BAD_DATA ? "damaged resources"
+					: status == B_ENTRY_NOT_FOUND
+						? "No such file or directory"
 					: "cannot read the file");
 			}
 			return 1;
+		}
+		type_code type;
+		int32 id;
+		const char* name;
+		size_t size;
+		for (int32 i = 0; resources.GetResourceInfo(i, &type, &id, &name,
+				&size); i++) {
+			std::string where = input_name(input) + ": "
+				+ describe_resource(type, id, name);
+			auto taken = seen.emplace(std::make_pair(type, id), where);
+			if (!taken.second) {
+				if (!options.quiet)
+					fprintf(stderr, "rc: error: %s has the type and ID of "
+						"%s; a script cannot hold both, nothing written\n",
+						where.c_str(), taken.first->second.c_str());
+				return 1;
+			}
 		}
 		decompiler.Add(resources);
 		if (!sources.empty())
@@ -187,21 +254,38 @@ decompile(const Options& options)
 		sources += input == "-" ? "standard input" : base_name(input);
 	}
 
+	// Both files are written in full before either replaces its target.
 	std::string header;
+	BPrivate::AtomicFile headerFile, scriptFile;
+	std::string failed;
+	int error = 0;
 	if (options.autoNames) {
 		header = output + ".h";
-		if (!write_file(header, decompiler.Header(sources))) {
-			if (!options.quiet)
-				fprintf(stderr, "rc: error: cannot write %s\n",
-					header.c_str());
-			return 1;
-		}
+		std::string text = decompiler.Header(sources);
+		failed = header;
+		error = headerFile.Open(header.c_str());
+		if (error == 0)
+			error = headerFile.Write(text.data(), text.size());
 	}
-	if (!write_file(output, decompiler.Script(sources, base_name(header)))) {
+	if (error == 0) {
+		std::string text = decompiler.Script(sources, base_name(header));
+		failed = output;
+		error = scriptFile.Open(output.c_str());
+		if (error == 0)
+			error = scriptFile.Write(text.data(), text.size());
+	}
+	if (error == 0 && options.autoNames) {
+		failed = header;
+		error = headerFile.Commit();
+	}
+	if (error == 0) {
+		failed = output;
+		error = scriptFile.Commit();
+	}
+	if (error != 0) {
 		if (!options.quiet)
-			fprintf(stderr, "rc: error: cannot write %s\n", output.c_str());
-		if (!header.empty())
-			unlink(header.c_str());
+			fprintf(stderr, "rc: error: cannot write %s: %s\n",
+				failed.c_str(), strerror(error));
 		return 1;
 	}
 	return 0;
@@ -235,11 +319,14 @@ compile(const Options& options)
 	compiler.SetAutoNames(options.autoNames);
 	compiler.SetReplace(options.merge);
 
+	// Unlike the platform's compiler, a failed run leaves an existing
+	// output as it was: it never wrote that file.
 	for (const std::string& input : options.inputs) {
 		std::string text;
-		if (!read_input(input, text)) {
+		std::string error = read_input(input, text);
+		if (!error.empty()) {
 			if (!options.quiet)
-				fprintf(stderr, "rc: error: cannot open %s\n", input.c_str());
+				fprintf(stderr, "rc: error: %s\n", error.c_str());
 			return 1;
 		}
 		bool fromStdin = input == "-";
@@ -247,10 +334,6 @@ compile(const Options& options)
 				fromStdin ? "" : directory_of(input))) {
 			if (!options.quiet)
 				fprintf(stderr, "%s\n", compiler.Error().c_str());
-			// Like the platform's compiler, no output survives an error;
-			// a merge leaves the file as it was.
-			if (!options.merge)
-				unlink(output.c_str());
 			return 1;
 		}
 	}
@@ -258,9 +341,8 @@ compile(const Options& options)
 	if (resources.WriteTo(output.c_str()) == B_OK)
 		return 0;
 	if (!options.quiet)
-		fprintf(stderr, "rc: error: cannot write %s\n", output.c_str());
-	if (!options.merge)
-		unlink(output.c_str());
+		fprintf(stderr, "rc: error: cannot write %s: %s\n", output.c_str(),
+			strerror(errno));
 	return 1;
 }
 

@@ -12,6 +12,8 @@
 
 #include "ResourceListing.h"
 
+#include "storage/ResourcesPrivate.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,8 +22,13 @@
 #include <unistd.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+
+using BPrivate::ResourcesAccess;
 
 
 static const off_t kMaxAddedFileSize = 100 * 1024 * 1024;
@@ -172,18 +179,50 @@ status_text(status_t status)
 static void
 remove_matching(BResources& output, const Filter& match)
 {
-	std::vector<int32> ids;
 	type_code type;
 	int32 id;
-	const char* name;
-	size_t size;
-	for (int32 index = 0;
-			output.GetResourceInfo(index, &type, &id, &name, &size); index++) {
-		if (match.Matches(type, id))
-			ids.push_back(id);
+	for (int32 index = output.CountResources() - 1; index >= 0; index--) {
+		if (output.GetResourceInfo(index, &type, &id, NULL, NULL)
+			&& match.Matches(type, id))
+			ResourcesAccess::RemoveAt(output, index);
 	}
-	for (int32 matched : ids)
-		output.RemoveResource(match.type, matched);
+}
+
+
+// Copies a file's resources as they are, two of one type and ID too; they
+// replace what earlier commands gave the output under their types and IDs.
+// Data goes by index: by type and ID only the first of two is reached.
+static bool
+copy_resources(BResources& input, BResources& output, const Filter& include,
+	const Filter& exclude)
+{
+	std::vector<int32> taken;
+	std::set<std::pair<type_code, int32>> keys;
+	type_code type;
+	int32 id;
+	for (int32 index = 0;
+			input.GetResourceInfo(index, &type, &id, NULL, NULL); index++) {
+		if (accepted(include, exclude, type, id)) {
+			taken.push_back(index);
+			keys.insert(std::make_pair(type, id));
+		}
+	}
+	for (int32 index = output.CountResources() - 1; index >= 0; index--) {
+		if (output.GetResourceInfo(index, &type, &id, NULL, NULL)
+			&& keys.count(std::make_pair(type, id)) != 0)
+			ResourcesAccess::RemoveAt(output, index);
+	}
+	for (int32 index : taken) {
+		const char* name;
+		size_t size;
+		input.GetResourceInfo(index, &type, &id, &name, &size);
+		const void* data = ResourcesAccess::DataAt(input, index, &size);
+		if (data == NULL
+			|| ResourcesAccess::Append(output, type, id, data, size,
+				name[0] != '\0' ? name : NULL) != B_OK)
+			return false;
+	}
+	return true;
 }
 
 
@@ -359,23 +398,9 @@ main(int argc, char** argv)
 				fprintf(stderr, "xres: %s: %s\n", arg, status_text(status));
 			return 1;
 		}
-		BResources& output = current();
-		type_code type;
-		int32 id;
-		const char* name;
-		size_t size;
-		for (int32 index = 0;
-				input.GetResourceInfo(index, &type, &id, &name, &size);
-				index++) {
-			if (!accepted(include, exclude, type, id))
-				continue;
-			const void* data = input.LoadResource(type, id, &size);
-			if (data == NULL
-				|| output.AddResource(type, id, data, size,
-					name[0] != '\0' ? name : NULL) != B_OK) {
-				fprintf(stderr, "xres: cannot copy a resource of %s\n", arg);
-				return 1;
-			}
+		if (!copy_resources(input, current(), include, exclude)) {
+			fprintf(stderr, "xres: cannot copy the resources of %s\n", arg);
+			return 1;
 		}
 	}
 
@@ -392,8 +417,13 @@ main(int argc, char** argv)
 		const char* path = output.path.c_str();
 		status_t status = is_elf(path) ? output.resources->AttachTo(path)
 			: output.resources->WriteTo(path);
-		if (status != B_OK) {
+		if (status == B_BAD_DATA || status == B_BAD_TYPE) {
 			fprintf(stderr, "xres: %s: %s\n", path, status_text(status));
+			return 1;
+		}
+		if (status != B_OK) {
+			fprintf(stderr, "xres: cannot write %s: %s\n", path,
+				strerror(errno));
 			return 1;
 		}
 	}

@@ -156,6 +156,8 @@ status_t unflatten_any(BMessagePrivateData& data, uint32& what,
 status_t stated_flat_size(const uint8* buffer, uint64* size);
 bool names_are_unique(NameRef* names, size_t count);
 status_t link_fields(BMessagePrivateData& data);
+// Chains the fields in their order, as adding them one by one would.
+void relink_fields(BMessagePrivateData& data);
 status_t check_item(type_code type, const uint8* bytes, size_t size,
 	Pass pass, int32 depth);
 status_t take_item(Field& field, const uint8* bytes, size_t size, Pass pass,

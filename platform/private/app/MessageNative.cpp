@@ -6,36 +6,78 @@
 #include <string.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 
 namespace BPrivate {
 
-// Every lookup walks the chains: they must reach each field exactly once
-// and in its name's bucket, or a lookup could loop or miss it.
+// Lookups walk the chains from the table, as the platform's do. A chain
+// that loops is damage (a lookup for a missing name would never end);
+// anything else only makes some fields unreachable, which the platform
+// accepts. clean: every field sits once on its own bucket's chain, under
+// a name of its own.
 status_t
 check_chains(const int32* hashTable, NameRef* names, const int32* nexts,
-	bool* reached, size_t count)
+	bool* reached, size_t count, bool& clean)
 {
+	clean = true;
 	std::fill(reached, reached + count, false);
 	for (int32 bucket = 0; bucket < kMessageHashTableSize; bucket++) {
+		size_t steps = 0;
 		for (int32 index = hashTable[bucket]; index >= 0;
 				index = nexts[(size_t)index]) {
+			if (++steps > count)
+				return B_BAD_DATA;
 			const NameRef& ref = names[(size_t)index];
 			if (reached[(size_t)index]
 				|| hash_name(ref.name, ref.length) % kMessageHashTableSize
 					!= (uint32)bucket)
-				return B_BAD_DATA;
+				clean = false;
 			reached[(size_t)index] = true;
 		}
 	}
-	if (std::find(reached, reached + count, false) != reached + count)
-		return B_BAD_DATA;
-	if (!names_are_unique(names, count))
-		return B_BAD_DATA;
-
+	if (clean && std::find(reached, reached + count, false) != reached + count)
+		clean = false;
+	if (clean && !names_are_unique(names, count))
+		clean = false;
 	return B_OK;
+}
+
+
+// Keeps the fields a lookup by their name finds, as the platform's lookups
+// do: the first of that name on its bucket's chain. The others do not exist
+// there; they go, and the rest are chained afresh.
+void
+drop_unreachable(BMessagePrivateData& data, const int32* hashTable)
+{
+	std::vector<Field>& fields = data.fields;
+	std::vector<bool> found(fields.size(), false);
+	for (int32 bucket = 0; bucket < kMessageHashTableSize; bucket++) {
+		std::set<std::string> seen;
+		size_t steps = 0;
+		for (int32 index = hashTable[bucket];
+				index >= 0 && steps++ < fields.size();
+				index = fields[(size_t)index].next) {
+			const std::string& name = fields[(size_t)index].name;
+			if (name.find('\0') == std::string::npos
+				&& hash_name(name.data(), name.size())
+					% kMessageHashTableSize == (uint32)bucket
+				&& seen.insert(name).second)
+				found[(size_t)index] = true;
+		}
+	}
+	size_t kept = 0;
+	for (size_t i = 0; i < fields.size(); i++) {
+		if (found[i]) {
+			if (kept != i)
+				fields[kept] = std::move(fields[i]);
+			kept++;
+		}
+	}
+	fields.erase(fields.begin() + kept, fields.end());
+	relink_fields(data);
 }
 
 
@@ -176,14 +218,30 @@ unflatten_native(BMessagePrivateData& data, uint32& what,
 		}
 	}
 
+	bool clean = true;
 	if (checkNames) {
 		status_t status = check_chains(hashTable, names, nexts, reached,
-			fieldCount);
+			fieldCount, clean);
+		if (status != B_OK)
+			return status;
+	} else if (keep) {
+		// checked before, with its tree: only whether it is clean
+		std::vector<NameRef> keptNames;
+		std::vector<int32> keptNexts;
+		for (const Field& field : data.fields) {
+			keptNames.push_back(NameRef{field.name.data(), field.name.size()});
+			keptNexts.push_back(field.next);
+		}
+		std::unique_ptr<bool[]> keptReached(new bool[fieldCount + 1]);
+		status_t status = check_chains(hashTable, keptNames.data(),
+			keptNexts.data(), keptReached.get(), fieldCount, clean);
 		if (status != B_OK)
 			return status;
 	}
 
 	memcpy(data.hashTable, hashTable, sizeof(hashTable));
+	if (keep && !clean)
+		drop_unreachable(data, hashTable);
 	what = read32(buffer + 4);
 	return B_OK;
 }

@@ -36,8 +36,7 @@ names_are_unique(NameRef* names, size_t count)
 }
 
 
-// Chains the fields of an older format in their order, as adding them one
-// by one would. Linear, where appending one by one walks each chain.
+// The fields of an older format, chained in their order.
 status_t
 link_fields(BMessagePrivateData& data)
 {
@@ -48,6 +47,15 @@ link_fields(BMessagePrivateData& data)
 	if (!names_are_unique(names.data(), names.size()))
 		return B_BAD_DATA;
 
+	relink_fields(data);
+	return B_OK;
+}
+
+
+// Linear, where appending one by one walks each chain.
+void
+relink_fields(BMessagePrivateData& data)
+{
 	int32 last[kMessageHashTableSize];
 	for (int32 i = 0; i < kMessageHashTableSize; i++)
 		last[i] = data.hashTable[i] = -1;
@@ -61,7 +69,6 @@ link_fields(BMessagePrivateData& data)
 			data.fields[(size_t)last[bucket]].next = (int32)i;
 		last[bucket] = (int32)i;
 	}
-	return B_OK;
 }
 
 
