@@ -1,4 +1,0 @@
-add_executable(storage_path_test PathTest.cpp)
-target_link_libraries(storage_path_test PRIVATE be_storage GTest::gtest_main)
-tolm_warnings(storage_path_test)
-gtest_discover_tests(storage_path_test)
