@@ -2,7 +2,7 @@
 // all, through symbolic links, nothing lost when they fail or are killed,
 // and resources that share a type and ID kept apart.
 
-#include "tool_runner.h"
+#include "ToolRunner.h"
 
 #include <Resources.h>
 

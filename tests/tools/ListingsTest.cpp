@@ -2,7 +2,7 @@
 // listings/ holds their output for files of the fixture folder, run from
 // that folder.
 
-#include "tool_runner.h"
+#include "ToolRunner.h"
 
 
 namespace {

@@ -1,7 +1,7 @@
 // rc -d: every resource file and executable at hand comes back byte for
 // byte through its script, each resource in its most readable form.
 
-#include "tool_runner.h"
+#include "ToolRunner.h"
 
 #include <Resources.h>
 

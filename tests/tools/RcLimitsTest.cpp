@@ -2,7 +2,7 @@
 // the position, only regular files are read, and script text in any of
 // the usual line ends and with a byte-order mark compiles alike.
 
-#include "tool_runner.h"
+#include "ToolRunner.h"
 
 #include <Resources.h>
 

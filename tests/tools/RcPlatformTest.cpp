@@ -2,7 +2,7 @@
 // (rc-tests/) and definitions from the platform's tree (rdef/), each beside
 // what the platform's rc made of it.
 
-#include "tool_runner.h"
+#include "ToolRunner.h"
 
 #include <Resources.h>
 

@@ -1,8 +1,8 @@
-// rc on generated scripts (see rdef_script_generator.h): it compiles them
+// rc on generated scripts (see RdefScriptGenerator.h): it compiles them
 // or reports one error with its place, within the fuzz run's time and
 // memory limits.
 
-#include "rc_script_run.h"
+#include "RcScriptRun.h"
 
 
 extern "C" int

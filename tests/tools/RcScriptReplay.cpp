@@ -4,7 +4,7 @@
 //
 //	rc_script_replay CORPUS_FOLDER_OR_FILE...
 
-#include "rc_script_run.h"
+#include "RcScriptRun.h"
 
 #include <dirent.h>
 #include <stdio.h>

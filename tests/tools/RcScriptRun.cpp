@@ -1,7 +1,7 @@
-#include "rc_script_run.h"
+#include "RcScriptRun.h"
 
 #include "Compiler.h"
-#include "rdef_script_generator.h"
+#include "RdefScriptGenerator.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "rdef_script_generator.h"
+#include "RdefScriptGenerator.h"
 
 #include <vector>
 

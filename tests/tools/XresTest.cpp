@@ -1,4 +1,4 @@
-#include "tool_runner.h"
+#include "ToolRunner.h"
 
 #include <Resources.h>
 #include <stdint.h>
