@@ -1,6 +1,6 @@
 # cmake -DSOURCE_DIR= -DWORK_DIR= -DTARGET_SOURCES= -DCPP= -DRC= -DRSRC=
 cmake_minimum_required(VERSION 3.25)
-#	-P check-makefile.cmake
+#	-P CheckMakefile.cmake
 set(haiku ${SOURCE_DIR}/haiku)
 set(failures 0)
 macro(fail text)
