@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -85,10 +86,9 @@ random_suffix()
 		// good enough: the name is taken with O_EXCL and retried
 		struct timespec now;
 		clock_gettime(CLOCK_MONOTONIC, &now);
-		unsigned long seed = (unsigned long)now.tv_nsec
-			^ (unsigned long)getpid() << 16;
+		uint64_t seed = (uint64_t)now.tv_nsec ^ (uint64_t)getpid() << 16;
 		for (unsigned char& byte : bytes) {
-			seed = seed * 6364136223846793005ul + 1442695040888963407ul;
+			seed = seed * 6364136223846793005ull + 1442695040888963407ull;
 			byte = (unsigned char)(seed >> 33);
 		}
 	}
