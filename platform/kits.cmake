@@ -14,6 +14,7 @@ add_library(be STATIC
 	interface/View.cpp
 	interface/Window.cpp
 	private/app/LooperPrivate.cpp
+	private/app/QuitSignals.cpp
 	private/display/DisplayBackend.cpp
 	private/display/HeadlessBackend.cpp
 	private/display/SdlBackend.cpp

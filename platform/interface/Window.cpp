@@ -639,6 +639,10 @@ BWindow::_Resized(BMessage* message)
 	if (message->FindFloat("width", &width) != B_OK
 		|| message->FindFloat("height", &height) != B_OK)
 		return;
+	// The display holds the window to its limits; a size from elsewhere
+	// is held to them here.
+	width = min_c(max_c(width, fMinWidth), fMaxWidth);
+	height = min_c(max_c(height, fMinHeight), fMaxHeight);
 	_ApplySize(width, height);
 }
 
@@ -842,6 +846,9 @@ BWindow::_Render()
 
 	fData->backend->PresentFrameBuffer(fData->displayWindow, frame, width,
 		height, bytesPerRow);
+	// What comes back may be an older frame of a larger size.
+	if (frame.capacity() > size + size / 2)
+		std::vector<uint8>().swap(frame);
 }
 
 

@@ -728,12 +728,16 @@ TEST(SdlBackendInitTest, FailsAtOnceWithOneLineWithoutADisplay)
 		const char*	videoDriver;	// null: unset
 		const char*	expected;
 	} cases[] = {
-		{ "no DISPLAY", NULL, NULL, "no display available (DISPLAY is not set)" },
+		{ "no DISPLAY", NULL, NULL, "no display available (neither DISPLAY "
+			"nor WAYLAND_DISPLAY is set)" },
 		{ "empty DISPLAY", "", NULL, "no display available" },
 		{ "dummy driver asked for", NULL, "dummy", "no display available" },
 		{ "dead display", ":9876", NULL, "cannot open display :9876" },
+		// The user's driver is taken, and it shows nothing.
 		{ "dead display, offscreen asked for", ":9876", "offscreen",
-			"cannot open display :9876" },
+			"no display available (video driver offscreen)" },
+		{ "dead display, X11 then Wayland asked for", ":9876", "x11,wayland",
+			"cannot open display :9876; cannot open Wayland display" },
 	};
 
 	for (const Case& test : cases) {

@@ -126,6 +126,10 @@ ChildProcess::Start(const std::vector<std::string>& argv,
 	if (pid == 0) {
 		// A test killed on a timeout takes its server and programs along.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		// As a program started from a desktop or a terminal: a test run
+		// in the background must not pass on its ignored SIGINT.
+		for (int number : { SIGINT, SIGHUP, SIGTERM })
+			signal(number, SIG_DFL);
 		redirect(STDOUT_FILENO, outPath);
 		redirect(STDERR_FILENO, errPath);
 		execvpe(args[0], args.data(), envp.data());

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "Headless.h"
 
@@ -14,6 +15,8 @@ namespace BPrivate {
 static std::atomic<bool> sHeadlessSelected(false);
 static std::once_flag sChosen;
 static DisplayBackend* sBackend = NULL;
+static std::mutex sApplicationIdLock;
+static std::string sApplicationId;
 
 
 void
@@ -32,6 +35,10 @@ DisplayBackend::Default()
 			|| (display != NULL && strcmp(display, "headless") == 0);
 		DisplayBackend* backend = headless
 			? CreateHeadlessBackend() : CreateSdlBackend();
+		{
+			std::lock_guard<std::mutex> lock(sApplicationIdLock);
+			backend->SetApplicationId(sApplicationId.c_str());
+		}
 		if (backend->Init() != B_OK)
 			exit(1);
 		// Kept for the life of the process: window threads may still hand
@@ -39,6 +46,14 @@ DisplayBackend::Default()
 		sBackend = backend;
 	});
 	return sBackend;
+}
+
+
+void
+DisplayBackend::SetDefaultApplicationId(const char* id)
+{
+	std::lock_guard<std::mutex> lock(sApplicationIdLock);
+	sApplicationId = id != NULL ? id : "";
 }
 
 }	// namespace BPrivate

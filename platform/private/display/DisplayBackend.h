@@ -128,6 +128,13 @@ public:
 	// initialisation fails the backend has written one line naming the
 	// cause to stderr, and the process exits with status 1 at once.
 	static	DisplayBackend*		Default();
+	// The name the desktop knows the program by (the name of its desktop
+	// file), given to the windows of the backend Default() picks. The
+	// application object sets it before any window shows.
+	static	void				SetDefaultApplicationId(const char* id);
+
+	// Before Init: the id this backend's windows carry.
+	virtual	void				SetApplicationId(const char*) {}
 
 	// Opens the connection to the display. B_OK or an error; on error one
 	// line naming the cause has gone to stderr.

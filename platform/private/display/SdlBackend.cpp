@@ -1,9 +1,11 @@
 #include "SdlBackend.h"
 
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -31,6 +33,33 @@ program_name()
 {
 	return program_invocation_short_name;
 }
+
+// The window system cannot show a window the kits have made: the program
+// cannot go on unseen, and its threads are mid-way, so it ends at once.
+__attribute__((format(printf, 1, 2), noreturn)) void
+fail_without_window(const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	fprintf(stderr, "%s: ", program_name());
+	vfprintf(stderr, format, args);
+	fputc('\n', stderr);
+	va_end(args);
+	fflush(stderr);
+	_exit(1);
+}
+
+
+// Frame buffers go round between the window and the display; one that
+// comes back from a larger size gives its memory back, or a window that
+// was large once keeps several frames of that size for good.
+void
+give_back_if_oversized(std::vector<uint8>& buffer, size_t needed)
+{
+	if (buffer.capacity() > needed + needed / 2)
+		std::vector<uint8>().swap(buffer);
+}
+
 
 int32
 clamp_extent(int32 value)
@@ -287,6 +316,7 @@ SdlBackend::SdlBackend()
 	fWakePending(false),
 	fCommandsPending(false),
 	fLoopThread(std::thread::id()),
+	fWayland(false),
 	fEventType(0),
 	fButtons(0)
 {
@@ -308,6 +338,13 @@ SdlBackend::~SdlBackend()
 }
 
 
+void
+SdlBackend::SetApplicationId(const char* id)
+{
+	fApplicationId = id != NULL ? id : "";
+}
+
+
 status_t
 SdlBackend::Init()
 {
@@ -317,24 +354,34 @@ SdlBackend::Init()
 	const char* x11 = getenv("DISPLAY");
 	const char* wayland = getenv("WAYLAND_DISPLAY");
 
-	// Only the drivers that have a display to talk to: SDL would otherwise
-	// fall back to its offscreen or dummy driver and run, unseen, forever.
-	std::string drivers;
-	if (is_set(x11))
-		drivers = "x11";
-	if (is_set(wayland))
-		drivers += drivers.empty() ? "wayland" : ",wayland";
+	// The user's choice of driver stands. Otherwise only the drivers that
+	// have a display to talk to, X11 first: SDL would fall back to its
+	// offscreen or dummy driver and run, unseen, forever.
+	std::vector<std::string> drivers;
+	const char* asked = getenv("SDL_VIDEODRIVER");
+	if (is_set(asked)) {
+		std::string list = asked;
+		size_t start = 0;
+		while (start <= list.size()) {
+			size_t end = list.find(',', start);
+			if (end == std::string::npos)
+				end = list.size();
+			if (end > start)
+				drivers.push_back(list.substr(start, end - start));
+			start = end + 1;
+		}
+	} else {
+		if (is_set(x11))
+			drivers.push_back("x11");
+		if (is_set(wayland))
+			drivers.push_back("wayland");
+	}
 	if (drivers.empty()) {
-		fprintf(stderr, "%s: no display available (DISPLAY is not set)\n",
-			program_name());
+		fprintf(stderr, "%s: no display available (neither DISPLAY nor "
+			"WAYLAND_DISPLAY is set)\n", program_name());
 		return B_NO_INIT;
 	}
 
-	SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(),
-		SDL_HINT_OVERRIDE);
-	// With acceleration SDL recreates the X window for its first surface,
-	// which loses the window's position and size limits.
-	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Signals are the kits' business, and a closed window is the kits'
 	// decision: neither should turn into SDL_QUIT behind their back.
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -343,30 +390,34 @@ SdlBackend::Init()
 	// kits' business (B_WILL_ACCEPT_FIRST_CLICK).
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// SDL after 2.26 takes the app id from a hint; 2.26 from the
+	// environment, set below for the start only.
+	if (!fApplicationId.empty())
+		SDL_SetHint("SDL_APP_ID", fApplicationId.c_str());
 
-	// Two lookups that cost most of a start and serve nothing here. Xlib's
-	// input method parses the locale's whole compose table (about 10 ms
-	// for UTF-8 locales), and nothing in the kits takes text; without a
-	// session bus libdbus would fork a helper to start one. Set only for
-	// the start, only where the user set nothing.
-	bool composeSet = getenv("XCOMPOSEFILE") == NULL
-		&& setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
-	bool busSet = !is_set(getenv("DBUS_SESSION_BUS_ADDRESS"))
-		&& setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
-	int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
-	if (composeSet)
-		unsetenv("XCOMPOSEFILE");
-	if (busSet)
-		unsetenv("DBUS_SESSION_BUS_ADDRESS");
-
-	if (initialized != 0) {
-		if (is_set(x11))
-			fprintf(stderr, "%s: cannot open display %s\n", program_name(),
-				x11);
-		else {
-			fprintf(stderr, "%s: cannot open Wayland display %s\n",
-				program_name(), wayland);
+	std::string failures;
+	for (const std::string& driver : drivers) {
+		SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(),
+			SDL_HINT_OVERRIDE);
+		if (_InitDriver(driver))
+			break;
+		if (!failures.empty())
+			failures += "; ";
+		if (driver == "x11")
+			failures += std::string("cannot open display ")
+				+ (is_set(x11) ? x11 : "(DISPLAY is not set)");
+		else if (driver == "wayland") {
+			failures += std::string("cannot open Wayland display ")
+				+ (is_set(wayland) ? wayland : "wayland-0");
+			if (!is_set(getenv("XDG_RUNTIME_DIR")))
+				failures += " (XDG_RUNTIME_DIR is not set)";
 		}
+		else
+			failures += "cannot start video driver " + driver + ": "
+				+ SDL_GetError();
+	}
+	if (!failures.empty() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+		fprintf(stderr, "%s: %s\n", program_name(), failures.c_str());
 		return B_NO_INIT;
 	}
 
@@ -378,6 +429,18 @@ SdlBackend::Init()
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		return B_NO_INIT;
 	}
+	fWayland = strcmp(driver, "wayland") == 0;
+
+	// X11: SDL's own framebuffer (shared memory images). With acceleration
+	// SDL recreates the X window for its first surface, which loses the
+	// window's position and size limits. Wayland has no framebuffer of its
+	// own: the surface is a streaming texture through SDL's renderer,
+	// OpenGL or GLES (software rasterisers included).
+	if (fWayland) {
+		SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1",
+			SDL_HINT_OVERRIDE);
+	} else
+		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
 	fEventType = SDL_RegisterEvents(1);
 	if (fEventType == (uint32)-1) {
@@ -390,6 +453,46 @@ SdlBackend::Init()
 	fLoopThread = std::this_thread::get_id();
 	fInitialized = true;
 	return B_OK;
+}
+
+
+bool
+SdlBackend::_InitDriver(const std::string& driver)
+{
+	// libwayland would say this on a line of its own.
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (driver == "wayland" && (!is_set(wayland) || wayland[0] != '/')
+		&& !is_set(getenv("XDG_RUNTIME_DIR"))) {
+		return false;
+	}
+
+	// Two lookups that cost most of a start and serve nothing here. Xlib's
+	// input method parses the locale's whole compose table (about 10 ms
+	// for UTF-8 locales), and nothing in the kits takes text; without a
+	// session bus libdbus would fork a helper to start one. Set only for
+	// the start, only where the user set nothing. xkbcommon (Wayland)
+	// cannot read /dev/null and says so, so it keeps its own table.
+	std::vector<const char*> set;
+	if (driver == "x11" && getenv("XCOMPOSEFILE") == NULL
+		&& setenv("XCOMPOSEFILE", "/dev/null", 0) == 0)
+		set.push_back("XCOMPOSEFILE");
+	if (!is_set(getenv("DBUS_SESSION_BUS_ADDRESS"))
+		&& setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0)
+		set.push_back("DBUS_SESSION_BUS_ADDRESS");
+	// The desktop file's name: a Wayland compositor finds the program's
+	// icon and name through it, X11 desktops through the window's class.
+	if (!fApplicationId.empty()) {
+		for (const char* name
+				: { "SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS" }) {
+			if (getenv(name) == NULL
+				&& setenv(name, fApplicationId.c_str(), 0) == 0)
+				set.push_back(name);
+		}
+	}
+	int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
+	for (const char* name : set)
+		unsetenv(name);
+	return initialized == 0;
 }
 
 
@@ -753,17 +856,26 @@ SdlBackend::_Create(Window& window)
 	uint32 flags = SDL_WINDOW_HIDDEN;
 	if (window.resizable)
 		flags |= SDL_WINDOW_RESIZABLE;
+	// The renderer behind the Wayland surface would otherwise make the
+	// window again for OpenGL.
+	if (fWayland)
+		flags |= SDL_WINDOW_OPENGL;
 
 	window.sdl = SDL_CreateWindow(window.title.c_str(), window.left,
 		window.top, window.width, window.height, flags);
 	if (window.sdl == NULL) {
-		fprintf(stderr, "%s: cannot create window \"%s\": %s\n",
-			program_name(), window.title.c_str(), SDL_GetError());
-		return;
+		fail_without_window("cannot create window \"%s\": %s",
+			window.title.c_str(), SDL_GetError());
 	}
 	window.sdlId = SDL_GetWindowID(window.sdl);
 	window.reportedWidth = window.width;
 	window.reportedHeight = window.height;
+	// Asked for now, while hidden: a window that can show nothing must
+	// not run on unseen.
+	if (SDL_GetWindowSurface(window.sdl) == NULL) {
+		fail_without_window("cannot draw into window \"%s\": %s",
+			window.title.c_str(), SDL_GetError());
+	}
 	_ApplyLimits(window);
 }
 
@@ -790,10 +902,24 @@ SdlBackend::_ApplyLimits(Window& window)
 	int width = 0;
 	int height = 0;
 	SDL_GetWindowSize(window.sdl, &width, &height);
+	if (_Fit(window, width, height))
+		SDL_SetWindowSize(window.sdl, width, height);
+}
+
+
+bool
+SdlBackend::_Fit(const Window& window, int& width, int& height) const
+{
+	int32 minWidth = clamp_extent(window.minWidth);
+	int32 minHeight = clamp_extent(window.minHeight);
+	int32 maxWidth = max_c(clamp_extent(window.maxWidth), minWidth);
+	int32 maxHeight = max_c(clamp_extent(window.maxHeight), minHeight);
 	int fitWidth = min_c(max_c(width, minWidth), maxWidth);
 	int fitHeight = min_c(max_c(height, minHeight), maxHeight);
-	if (fitWidth != width || fitHeight != height)
-		SDL_SetWindowSize(window.sdl, fitWidth, fitHeight);
+	bool changed = fitWidth != width || fitHeight != height;
+	width = fitWidth;
+	height = fitHeight;
+	return changed;
 }
 
 
@@ -804,6 +930,7 @@ SdlBackend::_TakeFrame(Window& window)
 	if (!window.framePending)
 		return;
 	window.shown.swap(window.pending);
+	give_back_if_oversized(window.pending, window.shown.size());
 	window.shownWidth = window.pendingWidth;
 	window.shownHeight = window.pendingHeight;
 	window.framePending = false;
@@ -818,8 +945,10 @@ SdlBackend::_Blit(Window& window)
 
 	// The surface goes stale with every resize: fetch it for each present.
 	SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
-	if (target == NULL)
-		return;
+	if (target == NULL) {
+		fail_without_window("cannot draw into window \"%s\": %s",
+			window.title.c_str(), SDL_GetError());
+	}
 
 	window.dirty = false;
 	uint32 fill = SDL_MapRGB(target->format, window.background[0],
@@ -1054,6 +1183,10 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 			int width = 0;
 			int height = 0;
 			SDL_GetWindowSize(window->sdl, &width, &height);
+			// Without a window manager nothing holds another client to
+			// the limits: the window goes back inside them.
+			if (_Fit(*window, width, height))
+				SDL_SetWindowSize(window->sdl, width, height);
 			window->dirty = true;
 			if (width == window->reportedWidth
 				&& height == window->reportedHeight) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
 								SdlBackend();
 	virtual						~SdlBackend();
 
+	virtual	void				SetApplicationId(const char* id);
 	virtual	status_t			Init();
 
 	virtual	void				RunLoop(DisplayLoopHandler* handler);
@@ -54,12 +56,16 @@ private:
 			struct Window;
 			struct Command;
 
+			bool				_InitDriver(const std::string& driver);
 			bool				_OnLoopThread() const;
 			void				_Post(const Command& command);
 			void				_RunCommands();
 			void				_Execute(const Command& command);
 			void				_Create(Window& window);
 			void				_ApplyLimits(Window& window);
+			// Brings a size inside the window's limits; true if it was not.
+			bool				_Fit(const Window& window, int& width,
+									int& height) const;
 			void				_TakeFrame(Window& window);
 			void				_Blit(Window& window);
 			// Copies each window that needs it to the screen, once.
@@ -96,6 +102,8 @@ private:
 			std::atomic<bool>	fWakePending;
 			std::atomic<bool>	fCommandsPending;
 			std::atomic<std::thread::id> fLoopThread;
+			std::string			fApplicationId;
+			bool				fWayland;
 			uint32				fEventType;
 			uint32				fButtons;
 };
