@@ -10,12 +10,12 @@ set(window_test_environment
 
 add_executable(sdl_backend_test
 	SdlBackendTest.cpp
-	${CMAKE_SOURCE_DIR}/platform/private/display/SdlBackend.cpp
+	${TOLM_SDL_BACKEND_SOURCES}
 )
 target_include_directories(sdl_backend_test PRIVATE
 	${CMAKE_SOURCE_DIR}/platform/private/display
 	${CMAKE_SOURCE_DIR}/platform/support)
-target_link_libraries(sdl_backend_test PRIVATE xharness PkgConfig::SDL2
+target_link_libraries(sdl_backend_test PRIVATE xharness ${TOLM_SDL_BACKEND_LIBRARIES}
 	GTest::gtest_main Threads::Threads)
 tolm_warnings(sdl_backend_test)
 gtest_discover_tests(sdl_backend_test

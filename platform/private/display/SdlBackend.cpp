@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include "LatinKeys.h"
+
 namespace BPrivate {
 
 namespace {
@@ -262,6 +264,18 @@ platform_key(SDL_Scancode code)
 }
 
 
+// A character key's byte: letters in upper case with Shift or Caps Lock.
+char
+character_byte(char byte, uint32 modifiers)
+{
+	bool upper = ((modifiers & kShiftKey) != 0)
+		!= ((modifiers & kCapsLock) != 0);
+	if (upper && byte >= 'a' && byte <= 'z')
+		byte = (char)(byte - 'a' + 'A');
+	return byte;
+}
+
+
 // What the key types, in the platform's bytes: control bytes for the
 // editing and navigation keys, the key's own ASCII character for the
 // others, letters in upper case with Shift or Caps Lock. Without text input
@@ -293,13 +307,8 @@ platform_bytes(const SDL_Keysym& keysym, uint32 modifiers, char* bytes)
 			if (keysym.scancode >= SDL_SCANCODE_F1
 				&& keysym.scancode <= SDL_SCANCODE_F12) {
 				byte = 0x10;
-			} else if (sym >= 0x20 && sym < 0x7f) {
-				byte = (char)sym;
-				bool upper = ((modifiers & kShiftKey) != 0)
-					!= ((modifiers & kCapsLock) != 0);
-				if (upper && byte >= 'a' && byte <= 'z')
-					byte = (char)(byte - 'a' + 'A');
-			}
+			} else if (sym >= 0x20 && sym < 0x7f)
+				byte = character_byte((char)sym, modifiers);
 			break;
 	}
 	bytes[0] = byte;
@@ -316,6 +325,7 @@ SdlBackend::SdlBackend()
 	fWakePending(false),
 	fCommandsPending(false),
 	fLoopThread(std::thread::id()),
+	fLatinKeys(new LatinKeys),
 	fWayland(false),
 	fEventType(0),
 	fButtons(0)
@@ -334,6 +344,7 @@ SdlBackend::~SdlBackend()
 	}
 	fWindows.clear();
 	fDead.clear();
+	fLatinKeys->Unset();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -1264,6 +1275,15 @@ SdlBackend::_KeyEvent(const SDL_Event& event)
 	key.modifiers = platform_modifiers(event.key.keysym.mod);
 	key.flags = event.key.repeat != 0 ? DISPLAY_KEY_REPEAT : 0;
 	platform_bytes(event.key.keysym, key.modifiers, key.bytes);
+	// A shortcut under a non-Latin layout takes the key's Latin character.
+	SDL_Keycode sym = event.key.keysym.sym;
+	if (key.bytes[0] == '\0' && sym >= 0x80 && (sym & SDLK_SCANCODE_MASK) == 0
+		&& (key.modifiers & (kCommandKey | kControlKey | kOptionKey)) != 0) {
+		fLatinKeys->Use(window->sdl);
+		char latin = fLatinKeys->Find(event.key.keysym.scancode);
+		if (latin != 0)
+			key.bytes[0] = character_byte(latin, key.modifiers);
+	}
 	bool down = event.type == SDL_KEYDOWN;
 	_Notify(*window, [=](DisplayClient* client) {
 		if (down)

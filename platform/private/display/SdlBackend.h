@@ -23,6 +23,8 @@ union SDL_Event;
 
 namespace BPrivate {
 
+class LatinKeys;
+
 class SdlBackend : public DisplayBackend {
 public:
 								SdlBackend();
@@ -102,6 +104,7 @@ private:
 			std::atomic<bool>	fWakePending;
 			std::atomic<bool>	fCommandsPending;
 			std::atomic<std::thread::id> fLoopThread;
+			std::unique_ptr<LatinKeys> fLatinKeys;
 			std::string			fApplicationId;
 			bool				fWayland;
 			uint32				fEventType;
