@@ -5,6 +5,7 @@
 set(TOLM_SDL_BACKEND_SOURCES
 	${CMAKE_CURRENT_SOURCE_DIR}/private/display/SdlBackend.cpp
 	${CMAKE_CURRENT_SOURCE_DIR}/private/display/LatinKeys.cpp
+	${CMAKE_CURRENT_SOURCE_DIR}/private/display/X11Window.cpp
 	CACHE INTERNAL "")
 set(TOLM_SDL_BACKEND_LIBRARIES PkgConfig::SDL2 PkgConfig::X11
 	PkgConfig::WAYLAND_CLIENT PkgConfig::XKBCOMMON CACHE INTERNAL "")

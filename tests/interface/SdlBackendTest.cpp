@@ -440,6 +440,37 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 		ASSERT_TRUE(release.WaitExit(10.0));
 		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(600, 400); }));
 
+		// Shrinking under a held button: the frame stays, and the outline
+		// moves inward over it without a trace of its earlier places.
+		Frame large(600, 400, 0x80);
+		fBackend->PresentFrame(id, large.bits.data(), 600, 400, 2400);
+		ASSERT_TRUE(Shows(window, large, difference)) << difference;
+		ChildProcess pressAgain;
+		ASSERT_TRUE(pressAgain.Start({ "xdotool", "mousedown", "1" },
+			{ "DISPLAY=" + fServer.Name() }));
+		ASSERT_TRUE(pressAgain.WaitExit(10.0));
+		for (int step = 1; step <= 20; step++)
+			fX.Resize(window, 600 - step * 3, 400 - step * 2);
+		usleep(3 * kDisplaySettleTime * 1000);
+		ASSERT_TRUE(fX.CaptureWindow(window, image));
+		ASSERT_EQ(540, image.width);
+		ASSERT_EQ(360, image.height);
+		wrong = 0;
+		for (int y = 0; y < image.height; y++) {
+			for (int x = 0; x < image.width; x++) {
+				bool edge = x == 0 || y == 0 || x == image.width - 1
+					|| y == image.height - 1;
+				wrong += image.At(x, y)
+					!= (edge ? kOutline : large.Expected(x, y));
+			}
+		}
+		EXPECT_EQ(0, wrong) << "pixels off while shrinking";
+		ChildProcess releaseAgain;
+		ASSERT_TRUE(releaseAgain.Start({ "xdotool", "mouseup", "1" },
+			{ "DISPLAY=" + fServer.Name() }));
+		ASSERT_TRUE(releaseAgain.WaitExit(10.0));
+		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(540, 360); }));
+
 		// No button: the size holding for the settle time ends the drag.
 		// The burst goes out in one flush, well within the settle time.
 		for (int step = 1; step <= 50; step++) {
@@ -449,7 +480,7 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 		XSync(fX.Connection(), False);
 		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(500, 350); }));
 		usleep(3 * kDisplaySettleTime * 1000);
-		EXPECT_EQ(2, fClient->Resizes());
+		EXPECT_EQ(3, fClient->Resizes());
 
 		// The program's own size is no drag: applied, not reported.
 		fBackend->SetWindowSize(id, 300, 200);
@@ -459,7 +490,7 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 				&& geometry.height == 200;
 		}));
 		usleep(3 * kDisplaySettleTime * 1000);
-		EXPECT_EQ(2, fClient->Resizes());
+		EXPECT_EQ(3, fClient->Resizes());
 		fBackend->DestroyWindow(id);
 	});
 }

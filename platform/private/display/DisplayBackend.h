@@ -81,6 +81,13 @@ struct display_window_setup {
 										// covers the content area
 };
 
+// One size of a window's icon: size x size pixels, 0xAARRGGBB (straight
+// alpha), rows top first.
+struct display_icon {
+	int32				size;
+	const uint32*		pixels;
+};
+
 // One per window, implemented by the kits. Called on the loop thread only,
 // never after DestroyWindow for its window has returned.
 class DisplayClient {
@@ -179,6 +186,12 @@ public:
 									int32 height, int32 bytesPerRow)
 									{ PresentFrame(id, buffer.data(), width,
 										height, bytesPerRow); }
+	// The icon taskbars and window switchers show, at each size given;
+	// copied before this returns. Where the window system takes it from
+	// the window (X11); elsewhere the desktop file that the application id
+	// names gives it.
+	virtual	void				SetWindowIcon(display_window_id,
+									const display_icon*, int32) {}
 	// Closes the window. When this returns, no callback of its client is
 	// running or will start; the client may be deleted. Called on the loop
 	// thread (from a callback, too) it takes effect at once.

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "LatinKeys.h"
+#include "X11Window.h"
 
 namespace BPrivate {
 
@@ -105,8 +106,14 @@ struct SdlBackend::Window {
 	int32				pendingHeight = 0;
 	bool				framePending = false;
 
+	// guarded by fLock until the window is made
+	std::vector<uint32>	icon;
+
 	// loop thread only
 	SDL_Window*			sdl = NULL;
+	X11Window			x11;
+	// the server may have lost the window's content (X11 drags)
+	bool				exposed = false;
 	uint32				sdlId = 0;
 	bool				visible = false;
 	bool				placed = false;
@@ -131,6 +138,7 @@ struct SdlBackend::Command {
 		kLimits,
 		kSize,
 		kPresent,
+		kIcon,
 		kDestroy
 	};
 
@@ -624,6 +632,32 @@ SdlBackend::HideWindow(display_window_id id)
 
 
 void
+SdlBackend::SetWindowIcon(display_window_id id, const display_icon* icons,
+	int32 count)
+{
+	std::vector<uint32> icon;
+	for (int32 i = 0; i < count; i++) {
+		int32 size = icons[i].size;
+		if (icons[i].pixels == NULL || size <= 0 || size > 1024)
+			continue;
+		icon.push_back((uint32)size);
+		icon.push_back((uint32)size);
+		icon.insert(icon.end(), icons[i].pixels,
+			icons[i].pixels + (size_t)size * size);
+	}
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		found->second->icon.swap(icon);
+	}
+	Command command = { Command::kIcon, id };
+	_Post(command);
+}
+
+
+void
 SdlBackend::SetWindowSizeLimits(display_window_id id, int32 minWidth,
 	int32 minHeight, int32 maxWidth, int32 maxHeight)
 {
@@ -828,10 +862,22 @@ SdlBackend::_Execute(const Command& command)
 				break;
 			// The program's size: not the user's, so not reported back.
 			window->resizePending = false;
+			window->x11.EndDrag();
 			window->reportedWidth = command.width;
 			window->reportedHeight = command.height;
 			SDL_SetWindowSize(window->sdl, command.width, command.height);
 			break;
+
+		case Command::kIcon:
+		{
+			std::vector<uint32> icon;
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				icon = window->icon;
+			}
+			window->x11.SetIcon(icon);
+			break;
+		}
 
 		case Command::kPresent:
 			_TakeFrame(*window);
@@ -879,6 +925,8 @@ SdlBackend::_Create(Window& window)
 			window.title.c_str(), SDL_GetError());
 	}
 	window.sdlId = SDL_GetWindowID(window.sdl);
+	if (!fWayland && window.x11.SetTo(window.sdl))
+		window.x11.KeepContentOnResize(window.background);
 	window.reportedWidth = window.width;
 	window.reportedHeight = window.height;
 	// Asked for now, while hidden: a window that can show nothing must
@@ -953,6 +1001,20 @@ SdlBackend::_Blit(Window& window)
 {
 	if (window.sdl == NULL)
 		return;
+
+	// A window surface is made anew for each size, and made new pages
+	// cost more than the whole drag is worth: on X11 the server draws the
+	// drag's steps, and SDL's surface is fetched again when it has ended.
+	if (window.resizePending && window.x11.CanDrawDrag()) {
+		window.dirty = false;
+		window.x11.DrawDragStep(window.shown.empty() ? NULL
+				: window.shown.data(), window.shownWidth, window.shownHeight,
+			window.reportedWidth, window.reportedHeight, window.background,
+			window.exposed);
+		window.exposed = false;
+		return;
+	}
+	window.exposed = false;
 
 	// The surface goes stale with every resize: fetch it for each present.
 	SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
@@ -1064,6 +1126,7 @@ SdlBackend::_Settle()
 		}
 
 		window->resizePending = false;
+		window->x11.EndDrag();
 		window->dirty = true;
 		int32 width = window->reportedWidth;
 		int32 height = window->reportedHeight;
@@ -1185,6 +1248,7 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 	switch (event.window.event) {
 		case SDL_WINDOWEVENT_EXPOSED:
 			window->dirty = true;
+			window->exposed = true;
 			break;
 
 		case SDL_WINDOWEVENT_RESIZED:

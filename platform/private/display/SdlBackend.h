@@ -41,6 +41,8 @@ public:
 									DisplayClient* client);
 	virtual	void				ShowWindow(display_window_id id);
 	virtual	void				HideWindow(display_window_id id);
+	virtual	void				SetWindowIcon(display_window_id id,
+									const display_icon* icons, int32 count);
 	virtual	void				SetWindowSizeLimits(display_window_id id,
 									int32 minWidth, int32 minHeight,
 									int32 maxWidth, int32 maxHeight);
