@@ -532,6 +532,31 @@ TEST_F(SdlBackendTest, SizeLimitsReachTheWindowManagerHints)
 				<< hints.min_height << " max " << hints.max_width << "x"
 				<< hints.max_height;
 		}
+
+		// Without a window manager nothing holds another client to the
+		// hints: a size from outside them comes back inside, and only
+		// that size is reported.
+		fBackend->SetWindowSizeLimits(id, 200, 100, 700, 500);
+		XSizeHints hints;
+		ASSERT_TRUE(WaitFor([&]() {
+			return fX.GetSizeHints(window, hints) && hints.max_width == 700;
+		}, 5.0));
+		const struct {
+			int	width, height, expectedWidth, expectedHeight;
+		} sizes[] = { { 900, 800, 700, 500 }, { 50, 40, 200, 100 },
+			{ 900, 40, 700, 100 }, { 640, 480, 640, 480 } };
+		for (const auto& size : sizes) {
+			SCOPED_TRACE(size.width);
+			fX.Resize(window, size.width, size.height);
+			Geometry geometry;
+			EXPECT_TRUE(WaitFor([&]() {
+				return fX.GetGeometry(window, geometry)
+					&& geometry.width == size.expectedWidth
+					&& geometry.height == size.expectedHeight
+					&& fClient->HasSize(size.expectedWidth,
+						size.expectedHeight);
+			}, 5.0)) << geometry.width << "x" << geometry.height;
+		}
 		fBackend->DestroyWindow(id);
 	});
 }
