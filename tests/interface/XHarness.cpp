@@ -13,7 +13,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
@@ -598,20 +597,6 @@ XClient::PressKeys(const std::vector<int>& keycodes)
 			keycode++)
 		XTestFakeKeyEvent(fDisplay, *keycode, False, CurrentTime);
 	return XSync(fDisplay, False) != 0;
-}
-
-
-bool
-XClient::LockGroup(int group)
-{
-	if (!XkbLockGroup(fDisplay, XkbUseCoreKbd, group))
-		return false;
-	XSync(fDisplay, False);
-	return WaitFor([&]() {
-		XkbStateRec state;
-		return XkbGetState(fDisplay, XkbUseCoreKbd, &state) == Success
-			&& state.group == group;
-	}, 5.0);
 }
 
 

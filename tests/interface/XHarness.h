@@ -154,8 +154,6 @@ public:
 	// Presses the keys by their X key codes, in order, then releases
 	// them in reverse: what the keyboard sends, whatever the layout.
 			bool				PressKeys(const std::vector<int>& keycodes);
-	// The keyboard's group (layout) from now on, 0 the first.
-			bool				LockGroup(int group);
 	// WM_DELETE_WINDOW, the polite close a window manager sends.
 			bool				SendDeleteWindow(Window window);
 

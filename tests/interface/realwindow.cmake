@@ -49,4 +49,16 @@ if(TARGET Tolm AND TARGET icontool AND TARGET xres)
 	gtest_discover_tests(tolm_window_test
 		PROPERTIES LABELS window TIMEOUT 120
 			ENVIRONMENT "${window_test_environment}")
+
+	# On Wayland: weston on its X11 backend, on a private Xvfb.
+	add_executable(tolm_wayland_test TolmWaylandTest.cpp)
+	target_link_libraries(tolm_wayland_test PRIVATE xharness
+		GTest::gtest_main Threads::Threads)
+	target_compile_definitions(tolm_wayland_test PRIVATE
+		TOLM_BINARY="$<TARGET_FILE:Tolm>")
+	add_dependencies(tolm_wayland_test Tolm)
+	tolm_warnings(tolm_wayland_test)
+	gtest_discover_tests(tolm_wayland_test
+		PROPERTIES LABELS window TIMEOUT 120
+			ENVIRONMENT "${window_test_environment}")
 endif()

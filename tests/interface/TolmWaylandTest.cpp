@@ -1,0 +1,228 @@
+// Tolm on Wayland: weston on its X11 backend, on a private Xvfb, shows what
+// the program draws in its output window, and passes on the keys that the
+// harness presses on the X server by their key codes.
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "XHarness.h"
+
+using namespace xharness;
+
+namespace {
+
+// X key codes, the same on every layout: the keys' places.
+const int kControl = 37;
+const int kKeyQ = 24;		// Q on a US keyboard
+const int kKeyW = 25;		// W
+const int kKeyZ = 52;		// Z, where AZERTY has W
+
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+
+// The artwork of "next" is green on the button's greys.
+bool
+IsArtwork(uint32_t pixel)
+{
+	int red = pixel >> 16 & 0xff;
+	int green = pixel >> 8 & 0xff;
+	int blue = pixel & 0xff;
+	return green > red + 30 && green > blue + 30;
+}
+
+
+class TolmWaylandTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(fServer.Start()) << "cannot start Xvfb";
+		ASSERT_TRUE(fX.Open(fServer.Name()));
+		fLog = testing::TempDir() + "tolm-wayland-stderr-"
+			+ std::to_string(getpid());
+	}
+
+	void TearDown() override
+	{
+		fProgram.Stop();
+		fCompositor.Stop();
+		unlink(fLog.c_str());
+	}
+
+	// Starts the compositor with the layout, then Tolm in it, and waits
+	// for the arrow on the compositor's output.
+	bool Launch(const std::string& layout = "us",
+		const std::vector<std::string>& extra = {})
+	{
+		if (!fCompositor.Start(fServer.Name(), layout)) {
+			ADD_FAILURE() << "weston did not start";
+			return false;
+		}
+		std::vector<std::string> environment
+			= fCompositor.ClientEnvironment();
+		environment.insert(environment.end(), extra.begin(), extra.end());
+		if (!fProgram.Start({ TOLM_BINARY }, environment, fLog))
+			return false;
+		bool shown = WaitFor([&]() {
+			return ArtworkPixels() > 20000 || !fProgram.Running();
+		}, 20.0);
+		if (!shown || !fProgram.Running()) {
+			ADD_FAILURE() << "no arrow on the compositor; stderr: "
+				<< ReadFile(fLog);
+			return false;
+		}
+		return true;
+	}
+
+	int ArtworkPixels()
+	{
+		if (!fX.CaptureWindow(fCompositor.Output(), fImage))
+			return 0;
+		return (int)std::count_if(fImage.pixels.begin(), fImage.pixels.end(),
+			IsArtwork);
+	}
+
+	// Whether the program ends with status 0 within the time.
+	bool EndsWithStatusZero(double seconds)
+	{
+		int status = -1;
+		return fProgram.WaitExit(seconds, &status) && WIFEXITED(status)
+			&& WEXITSTATUS(status) == 0;
+	}
+
+	Xvfb			fServer;
+	XClient			fX;
+	Compositor		fCompositor;
+	ChildProcess	fProgram;
+	std::string		fLog;
+	Image			fImage;
+};
+
+
+TEST_F(TolmWaylandTest, DrawsWithATitleBarAndClosesOnCtrlWWithStatusZero)
+{
+	ASSERT_TRUE(Launch());
+	EXPECT_EQ("", ReadFile(fLog)) << "a normal start prints nothing";
+
+	// The arrow stands in a square, centred in the 851 x 601 content: as
+	// tall as the content, its box narrower than the content.
+	int left = fImage.width, right = -1, top = fImage.height, bottom = -1;
+	for (int y = 0; y < fImage.height; y++) {
+		for (int x = 0; x < fImage.width; x++) {
+			if (!IsArtwork(fImage.At(x, y)))
+				continue;
+			left = std::min(left, x);
+			right = std::max(right, x);
+			top = std::min(top, y);
+			bottom = std::max(bottom, y);
+		}
+	}
+	EXPECT_GT(bottom - top, 400);
+	EXPECT_LT(bottom - top, 601);
+	EXPECT_LT(right - left, 601);
+
+	// The decoration library's title bar: a wide band of one colour right
+	// above the content, which begins 30 px or so above the arrow's top.
+	int bandRows = 0;
+	for (int y = std::max(0, top - 140); y < top; y++) {
+		uint32_t first = fImage.At(left, y);
+		int run = 0;
+		for (int x = left; x < std::min(right + 100, fImage.width); x++)
+			run += fImage.At(x, y) == first;
+		bandRows += run > (right + 100 - left) * 9 / 10;
+	}
+	EXPECT_GE(bandRows, 10) << "no title bar";
+
+	ASSERT_TRUE(fX.PressKeys({ kControl, kKeyW }));
+	EXPECT_TRUE(EndsWithStatusZero(10.0)) << ReadFile(fLog);
+}
+
+
+// Shortcuts follow the key whatever the layout: the key's character in the
+// first group of the compositor's keymap that has a Latin one, else its
+// place on a US keyboard. (The layouts' first group is the active one: the
+// Xvfb under weston keeps its one-group keymap, so no group switch reaches
+// weston.)
+TEST_F(TolmWaylandTest, ShortcutsWorkUnderNonLatinLayouts)
+{
+	const struct {
+		const char*			layout;
+		std::vector<int>	keys;
+		bool				quits;
+	} cases[] = {
+		{ "ru", { kControl, kKeyW }, true },
+		{ "ru", { kControl, kKeyQ }, true },
+		{ "ru,us", { kControl, kKeyW }, true },
+		// AZERTY has W where US keyboards have Z: the keymap decides.
+		{ "ru,fr", { kControl, kKeyZ }, true },
+		{ "ru,fr", { kControl, kKeyW }, false },
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(std::string(test.layout) + ", key "
+			+ std::to_string(test.keys.back()));
+		ASSERT_TRUE(Launch(test.layout));
+		ASSERT_TRUE(fX.PressKeys(test.keys));
+		if (test.quits)
+			EXPECT_TRUE(EndsWithStatusZero(10.0)) << ReadFile(fLog);
+		else
+			EXPECT_FALSE(fProgram.WaitExit(1.5)) << "quit";
+		fProgram.Stop();
+		fCompositor.Stop();
+	}
+}
+
+
+// With both displays X11 is the default; a user's SDL_VIDEODRIVER stands.
+TEST_F(TolmWaylandTest, XIsTheDefaultWithBothDisplaysAndTheUsersDriverStands)
+{
+	ASSERT_TRUE(fCompositor.Start(fServer.Name()));
+	std::vector<std::string> environment = fCompositor.ClientEnvironment();
+	environment.push_back("DISPLAY=" + fServer.Name());
+	ASSERT_TRUE(fProgram.Start({ TOLM_BINARY }, environment, fLog));
+	EXPECT_TRUE(WaitFor([&]() {
+		return fX.FindWindow("test", fProgram.Pid()) != None;
+	})) << "no X window; stderr: " << ReadFile(fLog);
+	fProgram.Stop();
+
+	environment.push_back("SDL_VIDEODRIVER=wayland");
+	ASSERT_TRUE(fProgram.Start({ TOLM_BINARY }, environment, fLog));
+	EXPECT_TRUE(WaitFor([&]() { return ArtworkPixels() > 20000; }, 20.0))
+		<< "nothing on the compositor; stderr: " << ReadFile(fLog);
+	EXPECT_EQ(None, fX.FindWindow("test", fProgram.Pid()));
+}
+
+
+// A window that cannot be drawn into ends the program with one line and
+// status 1, never a process that runs on unseen.
+TEST_F(TolmWaylandTest, WithoutAWayToDrawSaysWhyAndExitsOne)
+{
+	ASSERT_TRUE(fCompositor.Start(fServer.Name()));
+	std::vector<std::string> environment = fCompositor.ClientEnvironment();
+	environment.push_back("SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1");
+	ASSERT_TRUE(fProgram.Start({ TOLM_BINARY }, environment, fLog));
+	int status = -1;
+	ASSERT_TRUE(fProgram.WaitExit(10.0, &status)) << "still running";
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+		<< "status " << status;
+	std::string output = ReadFile(fLog);
+	EXPECT_EQ(1, std::count(output.begin(), output.end(), '\n')) << output;
+	EXPECT_EQ(0u, output.find("Tolm: cannot ")) << output;
+}
+
+}	// namespace
