@@ -6,7 +6,8 @@
 #                           scripts/screenshots.sh uses where no display is
 #   scripts/deps.sh test    all of that, and the tests: GoogleTest, Google
 #                           Benchmark, clang and its sanitizer runtimes,
-#                           librsvg, a window manager, and the i386 packages
+#                           librsvg, a window manager, a Wayland compositor
+#                           (weston), XTest, and the i386 packages
 #                           of the 32-bit build (the default)
 set -euo pipefail
 
@@ -22,7 +23,11 @@ esac
 packages=(
 	build-essential cmake ninja-build pkg-config
 	libagg-dev libsdl2-dev libpng-dev libpugixml-dev libx11-dev
+	libwayland-dev libxkbcommon-dev
 	xvfb xdotool x11-utils imagemagick
+	# Wayland: SDL draws through EGL (Mesa's software rasteriser where
+	# there is no GPU), and title bars come from libdecor's plugin.
+	libegl1 libegl-mesa0 libgl1-mesa-dri libdecor-0-plugin-1-cairo
 )
 foreign=()
 if [ "$set_name" = test ]; then
@@ -30,12 +35,15 @@ if [ "$set_name" = test ]; then
 		clang libclang-rt-14-dev
 		libgtest-dev libgmock-dev libbenchmark-dev
 		librsvg2-dev librsvg2-bin openbox python3
+		libxtst-dev weston
 	)
 	if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
 		packages+=(g++-multilib)
 		foreign=(
 			libagg-dev:i386 libsdl2-dev:i386 libpng-dev:i386
 			libpugixml-dev:i386 libx11-dev:i386 librsvg2-dev:i386
+			libwayland-dev:i386 libxkbcommon-dev:i386 libxtst-dev:i386
+			libegl-mesa0:i386 libgl1-mesa-dri:i386
 			libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
 		)
 	fi
