@@ -112,8 +112,10 @@ struct SdlBackend::Window {
 	// loop thread only
 	SDL_Window*			sdl = NULL;
 	X11Window			x11;
-	// the server may have lost the window's content (X11 drags)
+	// the server may have lost the window's content, or it has a new
+	// frame to show (X11 drags)
 	bool				exposed = false;
+	bool				newFrame = false;
 	uint32				sdlId = 0;
 	bool				visible = false;
 	bool				placed = false;
@@ -881,6 +883,7 @@ SdlBackend::_Execute(const Command& command)
 
 		case Command::kPresent:
 			_TakeFrame(*window);
+			window->newFrame = true;
 			if (window->visible)
 				window->dirty = true;
 			break;
@@ -1010,11 +1013,13 @@ SdlBackend::_Blit(Window& window)
 		window.x11.DrawDragStep(window.shown.empty() ? NULL
 				: window.shown.data(), window.shownWidth, window.shownHeight,
 			window.reportedWidth, window.reportedHeight, window.background,
-			window.exposed);
+			window.exposed, window.newFrame);
 		window.exposed = false;
+		window.newFrame = false;
 		return;
 	}
 	window.exposed = false;
+	window.newFrame = false;
 
 	// The surface goes stale with every resize: fetch it for each present.
 	SDL_Surface* target = SDL_GetWindowSurface(window.sdl);

@@ -45,6 +45,7 @@ X11Window::X11Window()
 	fGC(NULL),
 	fOutlineWidth(0),
 	fOutlineHeight(0),
+	fGrew(false),
 	fMasked(false),
 	fDepth(0),
 	fVisual(NULL)
@@ -119,7 +120,7 @@ X11Window::KeepContentOnResize(const uint8 background[3])
 void
 X11Window::DrawDragStep(const uint8* frame, int32 frameWidth,
 	int32 frameHeight, int32 width, int32 height, const uint8 background[3],
-	bool exposed)
+	bool exposed, bool newFrame)
 {
 	if (fDisplay == NULL || !fMasked)
 		return;
@@ -129,8 +130,13 @@ X11Window::DrawDragStep(const uint8* frame, int32 frameWidth,
 	int32 coveredWidth = frame != NULL ? std::min(frameWidth, width) : 0;
 	int32 coveredHeight = frame != NULL ? std::min(frameHeight, height) : 0;
 
-	if (exposed) {
-		// The server may have lost any of it.
+	// Growing, the server keeps the content and exposes only what is
+	// new, which the fill below covers, in this step or soon after; an
+	// exposure otherwise (a window above moved away) may have lost any of
+	// it.
+	if (width != fOutlineWidth || height != fOutlineHeight)
+		fGrew = width > fOutlineWidth || height > fOutlineHeight;
+	if (newFrame || (exposed && !fGrew)) {
 		_PutFrame(frame, frameWidth, 0, 0, coveredWidth, coveredHeight);
 	} else if (fOutlineWidth > 0 && fOutlineHeight > 0) {
 		// The last outline's lines, where the window still has them: the
@@ -184,6 +190,7 @@ X11Window::DrawDragStep(const uint8* frame, int32 frameWidth,
 void
 X11Window::EndDrag()
 {
+	fGrew = false;
 	fOutlineWidth = 0;
 	fOutlineHeight = 0;
 }

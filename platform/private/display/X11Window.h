@@ -36,12 +36,14 @@ public:
 
 	// One step of an outline drag, in place of a new window surface:
 	// the server fills what lies beyond the last frame with the
-	// background, the frame's pixels under the last outline are put back,
-	// and a line along the new edges marks the size to come.
+	// background, the frame's pixels under the last outline are put back
+	// (all of the frame when it is new, or after an exposure that was not
+	// the growth's), and a line along the new edges marks the size to
+	// come.
 			void				DrawDragStep(const uint8* frame, int32 frameWidth,
 									int32 frameHeight, int32 width,
 									int32 height, const uint8 background[3],
-									bool exposed);
+									bool exposed, bool newFrame);
 	// The drag is over: the next present goes through SDL again.
 			void				EndDrag();
 
@@ -56,6 +58,7 @@ private:
 			void*				fGC;
 			int32				fOutlineWidth;
 			int32				fOutlineHeight;
+			bool				fGrew;
 			bool				fMasked;
 			int					fDepth;
 			void*				fVisual;
