@@ -5,6 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <AppDefs.h>
 #include <Looper.h>
 
@@ -12,8 +14,9 @@ namespace BPrivate {
 
 static const int kSignals[3] = { SIGTERM, SIGINT, SIGHUP };
 
-// The write end, for the handler; -1 while none is started.
-static volatile sig_atomic_t sWriteEnd = -1;
+// The write end, for the handler; -1 while none is started. A lock-free
+// atomic is safe to read in a handler.
+static std::atomic<int> sWriteEnd(-1);
 
 
 QuitSignals::QuitSignals()
@@ -89,7 +92,7 @@ void
 QuitSignals::_Handler(int signal)
 {
 	int savedErrno = errno;
-	int fd = sWriteEnd;
+	int fd = sWriteEnd.load(std::memory_order_relaxed);
 	char byte = (char)signal;
 	if (fd >= 0 && write(fd, &byte, 1) < 0) {
 		// A full pipe holds requests enough.
