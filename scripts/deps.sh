@@ -44,6 +44,7 @@ if [ "$set_name" = test ]; then
 			libpugixml-dev:i386 libx11-dev:i386 librsvg2-dev:i386
 			libwayland-dev:i386 libxkbcommon-dev:i386 libxtst-dev:i386
 			libegl-mesa0:i386 libgl1-mesa-dri:i386
+			libdecor-0-plugin-1-cairo:i386
 			libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
 		)
 	fi

@@ -74,8 +74,7 @@ protected:
 			ADD_FAILURE() << "weston did not start";
 			return false;
 		}
-		std::vector<std::string> environment
-			= fCompositor.ClientEnvironment();
+		std::vector<std::string> environment = ClientEnvironment();
 		environment.insert(environment.end(), extra.begin(), extra.end());
 		if (!fProgram.Start({ TOLM_BINARY }, environment, fLog))
 			return false;
@@ -88,6 +87,21 @@ protected:
 			return false;
 		}
 		return true;
+	}
+
+	// The compositor's client environment. Under the leak checker: SDL
+	// unloads Mesa's EGL and libdecor's plugin at exit, and what they keep
+	// can no longer be named or suppressed; the X11 tests check Tolm's
+	// own leaks. Under the race checker: the system libraries behind the
+	// title bars synchronise in ways it does not see.
+	std::vector<std::string> ClientEnvironment() const
+	{
+		std::vector<std::string> environment
+			= fCompositor.ClientEnvironment();
+		environment.push_back("LSAN_OPTIONS=detect_leaks=0");
+		environment.push_back(std::string("TSAN_OPTIONS=suppressions=")
+			+ TOLM_RACE_SUPPRESSIONS + ":print_suppressions=0");
+		return environment;
 	}
 
 	int ArtworkPixels()
@@ -192,7 +206,7 @@ TEST_F(TolmWaylandTest, ShortcutsWorkUnderNonLatinLayouts)
 TEST_F(TolmWaylandTest, XIsTheDefaultWithBothDisplaysAndTheUsersDriverStands)
 {
 	ASSERT_TRUE(fCompositor.Start(fServer.Name()));
-	std::vector<std::string> environment = fCompositor.ClientEnvironment();
+	std::vector<std::string> environment = ClientEnvironment();
 	environment.push_back("DISPLAY=" + fServer.Name());
 	ASSERT_TRUE(fProgram.Start({ TOLM_BINARY }, environment, fLog));
 	EXPECT_TRUE(WaitFor([&]() {
@@ -213,7 +227,7 @@ TEST_F(TolmWaylandTest, XIsTheDefaultWithBothDisplaysAndTheUsersDriverStands)
 TEST_F(TolmWaylandTest, WithoutAWayToDrawSaysWhyAndExitsOne)
 {
 	ASSERT_TRUE(fCompositor.Start(fServer.Name()));
-	std::vector<std::string> environment = fCompositor.ClientEnvironment();
+	std::vector<std::string> environment = ClientEnvironment();
 	environment.push_back("SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1");
 	ASSERT_TRUE(fProgram.Start({ TOLM_BINARY }, environment, fLog));
 	int status = -1;

@@ -55,7 +55,8 @@ if(TARGET Tolm AND TARGET icontool AND TARGET xres)
 	target_link_libraries(tolm_wayland_test PRIVATE xharness
 		GTest::gtest_main Threads::Threads)
 	target_compile_definitions(tolm_wayland_test PRIVATE
-		TOLM_BINARY="$<TARGET_FILE:Tolm>")
+		TOLM_BINARY="$<TARGET_FILE:Tolm>"
+		TOLM_RACE_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/system-races.supp")
 	add_dependencies(tolm_wayland_test Tolm)
 	tolm_warnings(tolm_wayland_test)
 	gtest_discover_tests(tolm_wayland_test
