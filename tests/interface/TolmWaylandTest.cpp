@@ -202,6 +202,16 @@ TEST_F(TolmWaylandTest, ShortcutsWorkUnderNonLatinLayouts)
 }
 
 
+// The compositor finds the program's icon and name in the desktop file
+// that the window's app id names.
+TEST_F(TolmWaylandTest, TheAppIdNamesTheDesktopFile)
+{
+	ASSERT_TRUE(Launch("us", { "WAYLAND_DEBUG=client" }));
+	EXPECT_NE(std::string::npos,
+		ReadFile(fLog).find("set_app_id(\"vnd.halde.Tolm\")"));
+}
+
+
 // With both displays X11 is the default; a user's SDL_VIDEODRIVER stands.
 TEST_F(TolmWaylandTest, XIsTheDefaultWithBothDisplaysAndTheUsersDriverStands)
 {

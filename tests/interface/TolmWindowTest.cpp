@@ -604,8 +604,8 @@ TEST_F(TolmWindowTest, QuitSignalsCloseTheWindowAndEndWithStatusZero)
 
 
 // Taskbars and window switchers find the application icon on the window,
-// rendered at the sizes they show.
-TEST_F(TolmWindowTest, CarriesTheApplicationIconAtFiveSizes)
+// rendered at the sizes they show, and the desktop file by its class.
+TEST_F(TolmWindowTest, CarriesTheApplicationIconAtFiveSizesAndItsClass)
 {
 	ChildProcess* program;
 	Window window = Launch(TOLM_BINARY, program);
@@ -647,6 +647,14 @@ TEST_F(TolmWindowTest, CarriesTheApplicationIconAtFiveSizes)
 		at += 2 + width * height;
 	}
 	EXPECT_EQ((std::vector<long>{ 16, 32, 48, 64, 128 }), sizes);
+
+	// Desktops match the window's class to the desktop file's name.
+	XClassHint hint;
+	ASSERT_TRUE(XGetClassHint(fX.Connection(), window, &hint));
+	EXPECT_STREQ("vnd.halde.Tolm", hint.res_name);
+	EXPECT_STREQ("vnd.halde.Tolm", hint.res_class);
+	XFree(hint.res_name);
+	XFree(hint.res_class);
 }
 
 
