@@ -106,7 +106,7 @@ struct SdlBackend::Window {
 	int32				pendingHeight = 0;
 	bool				framePending = false;
 
-	// guarded by fLock until the window is made
+	// guarded by fLock: _NET_WM_ICON's data, until the loop sets it
 	std::vector<uint32>	icon;
 
 	// loop thread only
@@ -424,18 +424,18 @@ SdlBackend::Init()
 			break;
 		if (!failures.empty())
 			failures += "; ";
-		if (driver == "x11")
+		if (driver == "x11") {
 			failures += std::string("cannot open display ")
 				+ (is_set(x11) ? x11 : "(DISPLAY is not set)");
-		else if (driver == "wayland") {
+		} else if (driver == "wayland") {
 			failures += std::string("cannot open Wayland display ")
 				+ (is_set(wayland) ? wayland : "wayland-0");
 			if (!is_set(getenv("XDG_RUNTIME_DIR")))
 				failures += " (XDG_RUNTIME_DIR is not set)";
-		}
-		else
+		} else {
 			failures += "cannot start video driver " + driver + ": "
 				+ SDL_GetError();
+		}
 	}
 	if (!failures.empty() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
 		fprintf(stderr, "%s: %s\n", program_name(), failures.c_str());
