@@ -1346,7 +1346,9 @@ SdlBackend::_KeyEvent(const SDL_Event& event)
 	platform_bytes(event.key.keysym, key.modifiers, key.bytes);
 	// A shortcut under a non-Latin layout takes the key's Latin character.
 	SDL_Keycode sym = event.key.keysym.sym;
-	if (key.bytes[0] == '\0' && sym >= 0x80 && (sym & SDLK_SCANCODE_MASK) == 0
+	bool nonLatin = sym == SDLK_UNKNOWN
+		|| (sym >= 0x80 && (sym & SDLK_SCANCODE_MASK) == 0);
+	if (key.bytes[0] == '\0' && nonLatin
 		&& (key.modifiers & (kCommandKey | kControlKey | kOptionKey)) != 0) {
 		fLatinKeys->Use(window->sdl);
 		char latin = fLatinKeys->Find(event.key.keysym.scancode);
