@@ -112,6 +112,58 @@ protected:
 			IsArtwork);
 	}
 
+	struct Box {
+		int	left;
+		int	top;
+		int	right;		// inclusive
+		int	bottom;
+	};
+
+	// The arrow's box in the last capture.
+	Box ArtworkBox() const
+	{
+		Box box = { fImage.width, fImage.height, -1, -1 };
+		for (int y = 0; y < fImage.height; y++) {
+			for (int x = 0; x < fImage.width; x++) {
+				if (!IsArtwork(fImage.At(x, y)))
+					continue;
+				box.left = std::min(box.left, x);
+				box.top = std::min(box.top, y);
+				box.right = std::max(box.right, x);
+				box.bottom = std::max(box.bottom, y);
+			}
+		}
+		return box;
+	}
+
+	// The rows above the arrow, up to 140, that are one colour across
+	// most of a window's width, and how far that colour reaches left and
+	// right: the title bar. Empty (bottom < top) when there is none.
+	Box TitleBar(const Box& arrow) const
+	{
+		Box bar = { 0, fImage.height, -1, -1 };
+		int middle = (arrow.left + arrow.right) / 2;
+		for (int y = std::max(0, arrow.top - 140); y < arrow.top; y++) {
+			uint32_t colour = fImage.At(middle, y);
+			int left = middle;
+			while (left > 0 && fImage.At(left - 1, y) == colour)
+				left--;
+			int right = middle;
+			while (right + 1 < fImage.width && fImage.At(right + 1, y) == colour)
+				right++;
+			if (right - left < 700)
+				continue;
+			if (bar.bottom >= 0 && y != bar.bottom + 1)
+				bar = { 0, fImage.height, -1, -1 };
+			if (bar.bottom < 0)
+				bar.top = y;
+			bar.left = left;
+			bar.right = right;
+			bar.bottom = y;
+		}
+		return bar;
+	}
+
 	// Whether the program ends with status 0 within the time.
 	bool EndsWithStatusZero(double seconds)
 	{
@@ -136,35 +188,48 @@ TEST_F(TolmWaylandTest, DrawsWithATitleBarAndClosesOnCtrlWWithStatusZero)
 
 	// The arrow stands in a square, centred in the 851 x 601 content: as
 	// tall as the content, its box narrower than the content.
-	int left = fImage.width, right = -1, top = fImage.height, bottom = -1;
-	for (int y = 0; y < fImage.height; y++) {
-		for (int x = 0; x < fImage.width; x++) {
-			if (!IsArtwork(fImage.At(x, y)))
-				continue;
-			left = std::min(left, x);
-			right = std::max(right, x);
-			top = std::min(top, y);
-			bottom = std::max(bottom, y);
-		}
-	}
-	EXPECT_GT(bottom - top, 400);
-	EXPECT_LT(bottom - top, 601);
-	EXPECT_LT(right - left, 601);
+	Box arrow = ArtworkBox();
+	EXPECT_GT(arrow.bottom - arrow.top, 400);
+	EXPECT_LT(arrow.bottom - arrow.top, 601);
+	EXPECT_LT(arrow.right - arrow.left, 601);
 
 	// The decoration library's title bar: a wide band of one colour right
-	// above the content, which begins 30 px or so above the arrow's top.
-	int bandRows = 0;
-	for (int y = std::max(0, top - 140); y < top; y++) {
-		uint32_t first = fImage.At(left, y);
-		int run = 0;
-		for (int x = left; x < std::min(right + 100, fImage.width); x++)
-			run += fImage.At(x, y) == first;
-		bandRows += run > (right + 100 - left) * 9 / 10;
-	}
-	EXPECT_GE(bandRows, 10) << "no title bar";
+	// above the content.
+	Box bar = TitleBar(arrow);
+	EXPECT_GE(bar.bottom - bar.top + 1, 10) << "no title bar";
+	EXPECT_NEAR(851, bar.right - bar.left + 1, 10);
 
 	ASSERT_TRUE(fX.PressKeys({ kControl, kKeyW }));
 	EXPECT_TRUE(EndsWithStatusZero(10.0)) << ReadFile(fLog);
+}
+
+
+// A drag on the window's corner (the decoration's border) resizes it: the
+// views hear of it once the size has held, and the arrow is drawn anew at
+// the new size.
+TEST_F(TolmWaylandTest, ResizesByTheBorderAndDrawsAnew)
+{
+	ASSERT_TRUE(Launch());
+	Box arrow = ArtworkBox();
+	Box bar = TitleBar(arrow);
+	ASSERT_GE(bar.bottom - bar.top + 1, 10) << "no title bar";
+	// The content's bottom-right corner; the border lies beyond it.
+	int cornerX = bar.right;
+	int cornerY = bar.bottom + 601;
+	ASSERT_TRUE(fX.Drag(cornerX + 5, cornerY + 5, cornerX + 105,
+		cornerY + 75, 20));
+
+	// 70 px taller: the arrow as well, nearly.
+	Box resized;
+	EXPECT_TRUE(WaitFor([&]() {
+		if (ArtworkPixels() == 0)
+			return false;
+		resized = ArtworkBox();
+		return resized.bottom - resized.top
+			> arrow.bottom - arrow.top + 50;
+	}, 10.0)) << "arrow " << arrow.bottom - arrow.top << " px tall, then "
+		<< resized.bottom - resized.top;
+	EXPECT_TRUE(fProgram.Running());
 }
 
 
