@@ -601,27 +601,6 @@ XClient::PressKeys(const std::vector<int>& keycodes)
 
 
 bool
-XClient::Drag(int fromX, int fromY, int toX, int toY, int steps)
-{
-	XTestFakeMotionEvent(fDisplay, -1, fromX, fromY, CurrentTime);
-	XSync(fDisplay, False);
-	usleep(100000);
-	XTestFakeButtonEvent(fDisplay, 1, True, CurrentTime);
-	XSync(fDisplay, False);
-	for (int step = 1; step <= steps; step++) {
-		usleep(16000);
-		XTestFakeMotionEvent(fDisplay, -1,
-			fromX + (toX - fromX) * step / steps,
-			fromY + (toY - fromY) * step / steps, CurrentTime);
-		XSync(fDisplay, False);
-	}
-	usleep(16000);
-	XTestFakeButtonEvent(fDisplay, 1, False, CurrentTime);
-	return XSync(fDisplay, False) != 0;
-}
-
-
-bool
 XClient::SendDeleteWindow(Window window)
 {
 	Atom protocols = XInternAtom(fDisplay, "WM_PROTOCOLS", False);

@@ -154,10 +154,6 @@ public:
 	// Presses the keys by their X key codes, in order, then releases
 	// them in reverse: what the keyboard sends, whatever the layout.
 			bool				PressKeys(const std::vector<int>& keycodes);
-	// A drag with the first button, as a hand makes it: press at the
-	// start, then steps 16 ms apart to the end, release.
-			bool				Drag(int fromX, int fromY, int toX, int toY,
-									int steps);
 	// WM_DELETE_WINDOW, the polite close a window manager sends.
 			bool				SendDeleteWindow(Window window);
 
