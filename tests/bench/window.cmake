@@ -22,4 +22,14 @@ if(TOLM_BENCH AND TARGET xharness AND TARGET Tolm)
 		TOLM_BINARY="$<TARGET_FILE:Tolm>")
 	tolm_warnings(window_startup_bench)
 	add_dependencies(window_startup_bench Tolm)
+
+	# Tolm's memory after large sizes and the CPU cost of an outline drag,
+	# driven on a private Xvfb.
+	add_executable(window_desktop_bench
+		${CMAKE_CURRENT_LIST_DIR}/WindowDesktopBench.cpp)
+	target_link_libraries(window_desktop_bench PRIVATE xharness)
+	target_compile_definitions(window_desktop_bench PRIVATE
+		TOLM_BINARY="$<TARGET_FILE:Tolm>")
+	tolm_warnings(window_desktop_bench)
+	add_dependencies(window_desktop_bench Tolm)
 endif()

@@ -10,12 +10,12 @@ set(window_test_environment
 
 add_executable(sdl_backend_test
 	SdlBackendTest.cpp
-	${CMAKE_SOURCE_DIR}/platform/private/display/SdlBackend.cpp
+	${TOLM_SDL_BACKEND_SOURCES}
 )
 target_include_directories(sdl_backend_test PRIVATE
 	${CMAKE_SOURCE_DIR}/platform/private/display
 	${CMAKE_SOURCE_DIR}/platform/support)
-target_link_libraries(sdl_backend_test PRIVATE xharness PkgConfig::SDL2
+target_link_libraries(sdl_backend_test PRIVATE xharness ${TOLM_SDL_BACKEND_LIBRARIES}
 	GTest::gtest_main Threads::Threads)
 tolm_warnings(sdl_backend_test)
 gtest_discover_tests(sdl_backend_test
@@ -47,6 +47,19 @@ if(TARGET Tolm AND TARGET icontool AND TARGET xres)
 	add_dependencies(tolm_window_test tolm_square)
 	tolm_warnings(tolm_window_test)
 	gtest_discover_tests(tolm_window_test
+		PROPERTIES LABELS window TIMEOUT 120
+			ENVIRONMENT "${window_test_environment}")
+
+	# On Wayland: weston on its X11 backend, on a private Xvfb.
+	add_executable(tolm_wayland_test TolmWaylandTest.cpp)
+	target_link_libraries(tolm_wayland_test PRIVATE xharness
+		GTest::gtest_main Threads::Threads)
+	target_compile_definitions(tolm_wayland_test PRIVATE
+		TOLM_BINARY="$<TARGET_FILE:Tolm>"
+		TOLM_RACE_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/system-races.supp")
+	add_dependencies(tolm_wayland_test Tolm)
+	tolm_warnings(tolm_wayland_test)
+	gtest_discover_tests(tolm_wayland_test
 		PROPERTIES LABELS window TIMEOUT 120
 			ENVIRONMENT "${window_test_environment}")
 endif()
