@@ -7,10 +7,11 @@
 #                           uses where no display is
 #   scripts/deps.sh test    all of that, and the tests: GoogleTest, Google
 #                           Benchmark, clang and its sanitizer runtimes,
-#                           librsvg, a window manager, the checkers of the
-#                           package (lintian, desktop-file-validate,
-#                           appstreamcli), and the i386 packages of the
-#                           32-bit build (the default)
+#                           librsvg, a window manager, a Wayland compositor
+#                           (weston), XTest, the checkers of the package
+#                           (lintian, desktop-file-validate, appstreamcli),
+#                           and the i386 packages of the 32-bit build (the
+#                           default)
 set -euo pipefail
 
 set_name=${1:-test}
@@ -25,7 +26,11 @@ esac
 packages=(
 	build-essential cmake ninja-build pkg-config
 	libagg-dev libsdl2-dev libpng-dev libpugixml-dev libx11-dev
+	libwayland-dev libxkbcommon-dev
 	xvfb xdotool x11-utils imagemagick help2man
+	# Wayland: SDL draws through EGL (Mesa's software rasteriser where
+	# there is no GPU), and title bars come from libdecor's plugin.
+	libegl1 libegl-mesa0 libgl1-mesa-dri libdecor-0-plugin-1-cairo
 )
 foreign=()
 if [ "$set_name" = test ]; then
@@ -34,12 +39,16 @@ if [ "$set_name" = test ]; then
 		libgtest-dev libgmock-dev libbenchmark-dev
 		librsvg2-dev librsvg2-bin openbox python3
 		lintian desktop-file-utils appstream man-db
+		libxtst-dev weston
 	)
 	if [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ]; then
 		packages+=(g++-multilib)
 		foreign=(
 			libagg-dev:i386 libsdl2-dev:i386 libpng-dev:i386
 			libpugixml-dev:i386 libx11-dev:i386 librsvg2-dev:i386
+			libwayland-dev:i386 libxkbcommon-dev:i386 libxtst-dev:i386
+			libegl-mesa0:i386 libgl1-mesa-dri:i386
+			libdecor-0-plugin-1-cairo:i386
 			libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
 		)
 	fi

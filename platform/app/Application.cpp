@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <Entry.h>
@@ -20,6 +21,7 @@
 
 #include "app/AppPrivate.h"
 #include "app/LooperPrivate.h"
+#include "app/QuitSignals.h"
 #include "display/DisplayBackend.h"
 
 using BPrivate::DisplayBackend;
@@ -67,6 +69,21 @@ is_valid_app_signature(const char* signature)
 	size_t length = strlen(signature);
 	return length > sizeof(kPrefix) - 1 && length < B_MIME_TYPE_LENGTH
 		&& strncasecmp(signature, kPrefix, sizeof(kPrefix) - 1) == 0;
+}
+
+
+// The name of the program's desktop file, which desktops match its windows
+// by: the signature without its "application/x-" ("application/") prefix.
+static std::string
+desktop_id_for(const char* signature)
+{
+	static const char* const kPrefixes[] = { "application/x-", "application/" };
+	for (const char* prefix : kPrefixes) {
+		size_t length = strlen(prefix);
+		if (strncasecmp(signature, prefix, length) == 0)
+			return signature + length;
+	}
+	return signature;
 }
 
 
@@ -262,7 +279,10 @@ BApplication::Run()
 	data->queue.SetWaker([backend] { backend->WakeUp(); });
 	PostMessage(B_READY_TO_RUN);
 
+	BPrivate::QuitSignals signals;
+	signals.Start(this);
 	backend->RunLoop(fDisplayHandler);
+	signals.Stop();
 
 	data->queue.SetWaker(nullptr);
 	BPrivate::join_looper_threads();
@@ -402,6 +422,8 @@ BApplication::_Init(const char* signature, status_t* error)
 	if (status == B_OK) {
 		be_app = this;
 		fSignature = strdup(signature);
+		DisplayBackend::SetDefaultApplicationId(
+			desktop_id_for(signature).c_str());
 	}
 	fInitError = status;
 

@@ -6,11 +6,15 @@
 #include <time.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <Application.h>
+#include <Bitmap.h>
+#include <IconUtils.h>
 #include <Layout.h>
 #include <Message.h>
+#include <Resources.h>
 #include <View.h>
 
 #include "app/LooperPrivate.h"
@@ -54,6 +58,46 @@ to_pixels(float extent)
 	if (pixels > kMaxPixels)
 		return kMaxPixels;
 	return (int32)pixels;
+}
+
+
+// The application's icon (its 'VICN' resource) at the sizes taskbars and
+// window switchers show, as the display takes it: 0xAARRGGBB pixels.
+// Rendered once for the process; empty sizes where there is none.
+static const std::vector<std::vector<uint32> >&
+application_icons()
+{
+	static const int32 kSizes[] = { 16, 32, 48, 64, 128 };
+	static std::once_flag sOnce;
+	static std::vector<std::vector<uint32> > sIcons;
+	std::call_once(sOnce, [] {
+		BResources* resources = BApplication::AppResources();
+		size_t size = 0;
+		const void* data = resources != NULL
+			? resources->LoadResource('VICN', "BEOS:ICON", &size) : NULL;
+		if (data == NULL)
+			return;
+		for (int32 pixels : kSizes) {
+			BBitmap bitmap(BRect(0, 0, pixels - 1, pixels - 1), B_RGBA32);
+			if (bitmap.InitCheck() != B_OK
+				|| BIconUtils::GetVectorIcon((const uint8*)data, size,
+					&bitmap) != B_OK)
+				continue;
+			std::vector<uint32> icon((size_t)pixels * pixels);
+			for (int32 y = 0; y < pixels; y++) {
+				const uint8* row = (const uint8*)bitmap.Bits()
+					+ (size_t)y * bitmap.BytesPerRow();
+				for (int32 x = 0; x < pixels; x++) {
+					const uint8* pixel = row + x * 4;
+					icon[(size_t)y * pixels + x] = (uint32)pixel[3] << 24
+						| (uint32)pixel[2] << 16 | (uint32)pixel[1] << 8
+						| pixel[0];
+				}
+			}
+			sIcons.push_back(std::move(icon));
+		}
+	});
+	return sIcons;
 }
 
 
@@ -256,6 +300,7 @@ BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			_Layout();
 			_Render();
 			fUpdatePending = false;
+			_SetIcon();
 			fData->backend->ShowWindow(fData->displayWindow);
 			break;
 
@@ -639,6 +684,10 @@ BWindow::_Resized(BMessage* message)
 	if (message->FindFloat("width", &width) != B_OK
 		|| message->FindFloat("height", &height) != B_OK)
 		return;
+	// The display holds the window to its limits; a size from elsewhere
+	// is held to them here.
+	width = min_c(max_c(width, fMinWidth), fMaxWidth);
+	height = min_c(max_c(height, fMinHeight), fMaxHeight);
 	_ApplySize(width, height);
 }
 
@@ -842,6 +891,26 @@ BWindow::_Render()
 
 	fData->backend->PresentFrameBuffer(fData->displayWindow, frame, width,
 		height, bytesPerRow);
+	// What comes back may be an older frame of a larger size.
+	if (frame.capacity() > size + size / 2)
+		std::vector<uint8>().swap(frame);
+}
+
+
+void
+BWindow::_SetIcon()
+{
+	std::vector<BPrivate::display_icon> icons;
+	for (const std::vector<uint32>& icon : application_icons()) {
+		BPrivate::display_icon entry;
+		entry.size = (int32)(sqrt((double)icon.size()) + 0.5);
+		entry.pixels = icon.data();
+		icons.push_back(entry);
+	}
+	if (!icons.empty()) {
+		fData->backend->SetWindowIcon(fData->displayWindow, icons.data(),
+			(int32)icons.size());
+	}
 }
 
 

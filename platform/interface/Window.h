@@ -96,6 +96,7 @@ private:
 			void				_Layout();
 			void				_UpdateSizeLimits();
 			void				_Render();
+			void				_SetIcon();
 			void				_RequestUpdate();
 			void				_SetFocus(BView* view);
 			void				_ViewGone(BView* view);

@@ -124,6 +124,7 @@ BM_Resize(benchmark::State& state)
 	headless::GetWindowState(sWindow, &window);
 	uint64 serial = window.frames;
 	int64 step = 0;
+	double cpuStart = cpu_seconds();
 	for (auto _ : state) {
 		int32 delta = (int32)(step++ & 1);
 		if (!resize(width - delta, height - delta, &serial)) {
@@ -132,6 +133,10 @@ BM_Resize(benchmark::State& state)
 		}
 	}
 	state.counters["pixels"] = (double)width * height;
+	// The process's CPU time per resize, all threads: what a drag's
+	// cpu_s compares with.
+	state.counters["cpu_s"] = benchmark::Counter(cpu_seconds() - cpuStart,
+		benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Resize)->Args({851, 601})->Args({4000, 4000})
 	->Unit(benchmark::kMillisecond)->UseRealTime();

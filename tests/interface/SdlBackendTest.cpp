@@ -440,6 +440,37 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 		ASSERT_TRUE(release.WaitExit(10.0));
 		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(600, 400); }));
 
+		// Shrinking under a held button: the frame stays, and the outline
+		// moves inward over it without a trace of its earlier places.
+		Frame large(600, 400, 0x80);
+		fBackend->PresentFrame(id, large.bits.data(), 600, 400, 2400);
+		ASSERT_TRUE(Shows(window, large, difference)) << difference;
+		ChildProcess pressAgain;
+		ASSERT_TRUE(pressAgain.Start({ "xdotool", "mousedown", "1" },
+			{ "DISPLAY=" + fServer.Name() }));
+		ASSERT_TRUE(pressAgain.WaitExit(10.0));
+		for (int step = 1; step <= 20; step++)
+			fX.Resize(window, 600 - step * 3, 400 - step * 2);
+		usleep(3 * kDisplaySettleTime * 1000);
+		ASSERT_TRUE(fX.CaptureWindow(window, image));
+		ASSERT_EQ(540, image.width);
+		ASSERT_EQ(360, image.height);
+		wrong = 0;
+		for (int y = 0; y < image.height; y++) {
+			for (int x = 0; x < image.width; x++) {
+				bool edge = x == 0 || y == 0 || x == image.width - 1
+					|| y == image.height - 1;
+				wrong += image.At(x, y)
+					!= (edge ? kOutline : large.Expected(x, y));
+			}
+		}
+		EXPECT_EQ(0, wrong) << "pixels off while shrinking";
+		ChildProcess releaseAgain;
+		ASSERT_TRUE(releaseAgain.Start({ "xdotool", "mouseup", "1" },
+			{ "DISPLAY=" + fServer.Name() }));
+		ASSERT_TRUE(releaseAgain.WaitExit(10.0));
+		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(540, 360); }));
+
 		// No button: the size holding for the settle time ends the drag.
 		// The burst goes out in one flush, well within the settle time.
 		for (int step = 1; step <= 50; step++) {
@@ -449,7 +480,7 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 		XSync(fX.Connection(), False);
 		EXPECT_TRUE(WaitFor([&]() { return fClient->HasSize(500, 350); }));
 		usleep(3 * kDisplaySettleTime * 1000);
-		EXPECT_EQ(2, fClient->Resizes());
+		EXPECT_EQ(3, fClient->Resizes());
 
 		// The program's own size is no drag: applied, not reported.
 		fBackend->SetWindowSize(id, 300, 200);
@@ -459,7 +490,7 @@ TEST_F(SdlBackendTest, OutlineResizeReportsOnceWhenTheDragHasEnded)
 				&& geometry.height == 200;
 		}));
 		usleep(3 * kDisplaySettleTime * 1000);
-		EXPECT_EQ(2, fClient->Resizes());
+		EXPECT_EQ(3, fClient->Resizes());
 		fBackend->DestroyWindow(id);
 	});
 }
@@ -500,6 +531,31 @@ TEST_F(SdlBackendTest, SizeLimitsReachTheWindowManagerHints)
 			}, 5.0)) << "hints min " << hints.min_width << "x"
 				<< hints.min_height << " max " << hints.max_width << "x"
 				<< hints.max_height;
+		}
+
+		// Without a window manager nothing holds another client to the
+		// hints: a size from outside them comes back inside, and only
+		// that size is reported.
+		fBackend->SetWindowSizeLimits(id, 200, 100, 700, 500);
+		XSizeHints hints;
+		ASSERT_TRUE(WaitFor([&]() {
+			return fX.GetSizeHints(window, hints) && hints.max_width == 700;
+		}, 5.0));
+		const struct {
+			int	width, height, expectedWidth, expectedHeight;
+		} sizes[] = { { 900, 800, 700, 500 }, { 50, 40, 200, 100 },
+			{ 900, 40, 700, 100 }, { 640, 480, 640, 480 } };
+		for (const auto& size : sizes) {
+			SCOPED_TRACE(size.width);
+			fX.Resize(window, size.width, size.height);
+			Geometry geometry;
+			EXPECT_TRUE(WaitFor([&]() {
+				return fX.GetGeometry(window, geometry)
+					&& geometry.width == size.expectedWidth
+					&& geometry.height == size.expectedHeight
+					&& fClient->HasSize(size.expectedWidth,
+						size.expectedHeight);
+			}, 5.0)) << geometry.width << "x" << geometry.height;
 		}
 		fBackend->DestroyWindow(id);
 	});
@@ -728,12 +784,16 @@ TEST(SdlBackendInitTest, FailsAtOnceWithOneLineWithoutADisplay)
 		const char*	videoDriver;	// null: unset
 		const char*	expected;
 	} cases[] = {
-		{ "no DISPLAY", NULL, NULL, "no display available (DISPLAY is not set)" },
+		{ "no DISPLAY", NULL, NULL, "no display available (neither DISPLAY "
+			"nor WAYLAND_DISPLAY is set)" },
 		{ "empty DISPLAY", "", NULL, "no display available" },
 		{ "dummy driver asked for", NULL, "dummy", "no display available" },
 		{ "dead display", ":9876", NULL, "cannot open display :9876" },
+		// The user's driver is taken, and it shows nothing.
 		{ "dead display, offscreen asked for", ":9876", "offscreen",
-			"cannot open display :9876" },
+			"no display available (video driver offscreen)" },
+		{ "dead display, X11 then Wayland asked for", ":9876", "x11,wayland",
+			"cannot open display :9876; cannot open Wayland display" },
 	};
 
 	for (const Case& test : cases) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
 #include "XHarness.h"
@@ -574,6 +576,85 @@ TEST_F(TolmWindowTest, OpensAsANormalWindowOnTheCurrentDesktop)
 		EXPECT_NE(std::find(actions.begin(), actions.end(), action),
 			actions.end()) << action;
 	}
+}
+
+
+// SIGTERM (logout, shutdown), SIGINT (Ctrl+C in a terminal) and SIGHUP (the
+// terminal gone) ask the program to quit: its window closes and it ends
+// with status 0.
+TEST_F(TolmWindowTest, QuitSignalsCloseTheWindowAndEndWithStatusZero)
+{
+	for (int number : { SIGTERM, SIGINT, SIGHUP }) {
+		SCOPED_TRACE(strsignal(number));
+		ChildProcess* program;
+		Window window = Launch(TOLM_BINARY, program);
+		ASSERT_NE(None, window);
+		Image image;
+		ASSERT_TRUE(ShowsAt(window, 851, 601, image, [](const Image& image) {
+			return !BoundingBox(image, IsArtwork).Empty();
+		}));
+		ASSERT_EQ(0, kill(program->Pid(), number));
+		int status = -1;
+		ASSERT_TRUE(program->WaitExit(10.0, &status)) << "still running";
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< "status " << status << Stderr(program);
+		EXPECT_EQ("", ReadFile(fLogs[program]));
+	}
+}
+
+
+// Taskbars and window switchers find the application icon on the window,
+// rendered at the sizes they show, and the desktop file by its class.
+TEST_F(TolmWindowTest, CarriesTheApplicationIconAtFiveSizesAndItsClass)
+{
+	ChildProcess* program;
+	Window window = Launch(TOLM_BINARY, program);
+	ASSERT_NE(None, window);
+
+	std::vector<long> data;
+	ASSERT_TRUE(WaitFor([&]() {
+		Atom type;
+		int format;
+		unsigned long count;
+		unsigned long left;
+		unsigned char* property = nullptr;
+		if (XGetWindowProperty(fX.Connection(), window,
+				XInternAtom(fX.Connection(), "_NET_WM_ICON", False), 0,
+				1 << 20, False, XA_CARDINAL, &type, &format, &count, &left,
+				&property) != Success || property == nullptr)
+			return false;
+		const long* values = (const long*)property;
+		data.assign(values, values + count);
+		XFree(property);
+		return format == 32 && !data.empty();
+	}));
+
+	std::vector<long> sizes;
+	for (size_t at = 0; at + 2 <= data.size();) {
+		long width = data[at];
+		long height = data[at + 1];
+		ASSERT_EQ(width, height);
+		ASSERT_LE(at + 2 + width * height, data.size());
+		const long* pixels = &data[at + 2];
+		// Transparent around, the king's greys in the middle.
+		uint32_t corner = (uint32_t)pixels[0];
+		EXPECT_EQ(0u, corner >> 24) << width << " px";
+		int opaque = 0;
+		for (long i = 0; i < width * height; i++)
+			opaque += ((uint32_t)pixels[i] >> 24) == 255;
+		EXPECT_GT(opaque, width * height / 5) << width << " px";
+		sizes.push_back(width);
+		at += 2 + width * height;
+	}
+	EXPECT_EQ((std::vector<long>{ 16, 32, 48, 64, 128 }), sizes);
+
+	// Desktops match the window's class to the desktop file's name.
+	XClassHint hint;
+	ASSERT_TRUE(XGetClassHint(fX.Connection(), window, &hint));
+	EXPECT_STREQ("vnd.halde.Tolm", hint.res_name);
+	EXPECT_STREQ("vnd.halde.Tolm", hint.res_class);
+	XFree(hint.res_name);
+	XFree(hint.res_class);
 }
 
 

@@ -8,11 +8,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 
 namespace xharness {
 
@@ -60,6 +62,90 @@ WaitFor(const std::function<bool()>& condition, double seconds)
 			return false;
 		usleep(20000);
 	}
+}
+
+
+Compositor::~Compositor()
+{
+	Stop();
+}
+
+
+bool
+Compositor::Start(const std::string& display, const std::string& layout,
+	int width, int height)
+{
+	if (!fRuntimeDir.empty())
+		return false;
+	XClient client;
+	if (!client.Open(display))
+		return false;
+
+	// weston's X11 backend builds its keymap from these names.
+	::Display* connection = client.Connection();
+	std::string names = std::string("evdev") + '\0' + "pc105" + '\0'
+		+ layout + '\0' + '\0' + '\0';
+	XChangeProperty(connection, DefaultRootWindow(connection),
+		XInternAtom(connection, "_XKB_RULES_NAMES", False), XA_STRING, 8,
+		PropModeReplace, (const unsigned char*)names.data(),
+		(int)names.size());
+	XSync(connection, False);
+
+	std::string pattern = "/tmp/tolm-wayland-XXXXXX";
+	if (mkdtemp(&pattern[0]) == nullptr)
+		return false;
+	fRuntimeDir = pattern;
+	fSocket = "wayland-tolm";
+	if (!fProcess.Start({ "weston", "--backend=x11-backend.so",
+			"--use-pixman", "--idle-time=0",
+			"--width=" + std::to_string(width),
+			"--height=" + std::to_string(height), "--socket=" + fSocket },
+			{ "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + fRuntimeDir,
+				"WAYLAND_DISPLAY", "WAYLAND_SOCKET" })) {
+		Stop();
+		return false;
+	}
+
+	// Ready when its socket is there and its output window shows.
+	std::string socket = fRuntimeDir + "/" + fSocket;
+	bool ready = WaitFor([&]() {
+		struct stat info;
+		if (stat(socket.c_str(), &info) != 0 || !fProcess.Running())
+			return false;
+		fOutput = client.FindWindow("Weston Compositor - screen0");
+		return fOutput != None;
+	}, 20.0);
+	if (!ready) {
+		Stop();
+		return false;
+	}
+	// Keys reach the compositor through its window.
+	XSetInputFocus(connection, fOutput, RevertToPointerRoot, CurrentTime);
+	XSync(connection, False);
+	return true;
+}
+
+
+void
+Compositor::Stop()
+{
+	fProcess.Stop();
+	if (fRuntimeDir.empty())
+		return;
+	// Only what weston leaves: its socket and the socket's lock.
+	unlink((fRuntimeDir + "/" + fSocket).c_str());
+	unlink((fRuntimeDir + "/" + fSocket + ".lock").c_str());
+	rmdir(fRuntimeDir.c_str());
+	fRuntimeDir.clear();
+	fOutput = None;
+}
+
+
+std::vector<std::string>
+Compositor::ClientEnvironment() const
+{
+	return { "WAYLAND_DISPLAY=" + fSocket, "XDG_RUNTIME_DIR=" + fRuntimeDir,
+		"DISPLAY", "SDL_VIDEODRIVER", "TOLM_DISPLAY" };
 }
 
 
@@ -126,6 +212,10 @@ ChildProcess::Start(const std::vector<std::string>& argv,
 	if (pid == 0) {
 		// A test killed on a timeout takes its server and programs along.
 		prctl(PR_SET_PDEATHSIG, SIGTERM);
+		// As a program started from a desktop or a terminal: a test run
+		// in the background must not pass on its ignored SIGINT.
+		for (int number : { SIGINT, SIGHUP, SIGTERM })
+			signal(number, SIG_DFL);
 		redirect(STDOUT_FILENO, outPath);
 		redirect(STDERR_FILENO, errPath);
 		execvpe(args[0], args.data(), envp.data());
@@ -495,6 +585,18 @@ XClient::Resize(Window window, int width, int height)
 {
 	XResizeWindow(fDisplay, window, width, height);
 	XSync(fDisplay, False);
+}
+
+
+bool
+XClient::PressKeys(const std::vector<int>& keycodes)
+{
+	for (int keycode : keycodes)
+		XTestFakeKeyEvent(fDisplay, keycode, True, CurrentTime);
+	for (auto keycode = keycodes.rbegin(); keycode != keycodes.rend();
+			keycode++)
+		XTestFakeKeyEvent(fDisplay, *keycode, False, CurrentTime);
+	return XSync(fDisplay, False) != 0;
 }
 
 

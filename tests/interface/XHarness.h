@@ -76,6 +76,31 @@ private:
 };
 
 
+// A Wayland compositor (weston, its X11 backend, software rendering) whose
+// output is a window of the X server it is given, at (0, 0), with a
+// private runtime directory and socket. Its keyboard layout ("us",
+// "us,ru", ...) follows the X server's rule names, which Start sets.
+class Compositor {
+public:
+								~Compositor();
+
+			bool				Start(const std::string& display,
+									const std::string& layout = "us",
+									int width = 1400, int height = 1000);
+			void				Stop();
+	// A client's environment: its Wayland display, and no X display.
+			std::vector<std::string> ClientEnvironment() const;
+	// The compositor's output window on the X server.
+			Window				Output() const { return fOutput; }
+
+private:
+			ChildProcess		fProcess;
+			std::string			fRuntimeDir;
+			std::string			fSocket;
+			Window				fOutput = None;
+};
+
+
 struct Geometry {
 	int		x = 0;
 	int		y = 0;
@@ -126,6 +151,9 @@ public:
 			long				CardinalOf(Window window, const char* property);
 
 			void				Resize(Window window, int width, int height);
+	// Presses the keys by their X key codes, in order, then releases
+	// them in reverse: what the keyboard sends, whatever the layout.
+			bool				PressKeys(const std::vector<int>& keycodes);
 	// WM_DELETE_WINDOW, the polite close a window manager sends.
 			bool				SendDeleteWindow(Window window);
 

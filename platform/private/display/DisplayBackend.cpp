@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <mutex>
+#include <string>
 
 
 namespace BPrivate {
@@ -12,6 +13,8 @@ static DisplayBackend* sSet = NULL;
 static bool sChosen = false;
 static std::once_flag sChosenOnce;
 static DisplayBackend* sBackend = NULL;
+static std::mutex sApplicationIdLock;
+static std::string sApplicationId;
 
 
 bool
@@ -37,6 +40,10 @@ DisplayBackend::Default()
 		}
 		if (backend == NULL)
 			backend = CreateSdlBackend();
+		{
+			std::lock_guard<std::mutex> lock(sApplicationIdLock);
+			backend->SetApplicationId(sApplicationId.c_str());
+		}
 		if (backend->Init() != B_OK)
 			exit(1);
 		// Kept for the life of the process: window threads may still hand
@@ -44,6 +51,14 @@ DisplayBackend::Default()
 		sBackend = backend;
 	});
 	return sBackend;
+}
+
+
+void
+DisplayBackend::SetDefaultApplicationId(const char* id)
+{
+	std::lock_guard<std::mutex> lock(sApplicationIdLock);
+	sApplicationId = id != NULL ? id : "";
 }
 
 }	// namespace BPrivate

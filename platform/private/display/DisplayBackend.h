@@ -80,6 +80,13 @@ struct display_window_setup {
 										// covers the content area
 };
 
+// One size of a window's icon: size x size pixels, 0xAARRGGBB (straight
+// alpha), rows top first.
+struct display_icon {
+	int32				size;
+	const uint32*		pixels;
+};
+
 // One per window, implemented by the kits. Called on the loop thread only,
 // never after DestroyWindow for its window has returned.
 class DisplayClient {
@@ -131,6 +138,14 @@ public:
 	// once Default() has chosen. The backend stays for the process's life.
 	static	bool				SetDefault(DisplayBackend* backend);
 
+	// The name the desktop knows the program by (the name of its desktop
+	// file), given to the windows of the backend Default() picks. The
+	// application object sets it before any window shows.
+	static	void				SetDefaultApplicationId(const char* id);
+
+	// Before Init: the id this backend's windows carry.
+	virtual	void				SetApplicationId(const char*) {}
+
 	// Opens the connection to the display. B_OK or an error; on error one
 	// line naming the cause has gone to stderr.
 	virtual	status_t			Init() = 0;
@@ -174,6 +189,12 @@ public:
 									int32 height, int32 bytesPerRow)
 									{ PresentFrame(id, buffer.data(), width,
 										height, bytesPerRow); }
+	// The icon taskbars and window switchers show, at each size given;
+	// copied before this returns. Where the window system takes it from
+	// the window (X11); elsewhere the desktop file that the application id
+	// names gives it.
+	virtual	void				SetWindowIcon(display_window_id,
+									const display_icon*, int32) {}
 	// Closes the window. When this returns, no callback of its client is
 	// running or will start; the client may be deleted. Called on the loop
 	// thread (from a callback, too) it takes effect at once.

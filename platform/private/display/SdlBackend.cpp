@@ -1,13 +1,18 @@
 #include "SdlBackend.h"
 
 #include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 
 #include <SDL.h>
+
+#include "LatinKeys.h"
+#include "X11Window.h"
 
 namespace BPrivate {
 
@@ -31,6 +36,33 @@ program_name()
 {
 	return program_invocation_short_name;
 }
+
+// The window system cannot show a window the kits have made: the program
+// cannot go on unseen, and its threads are mid-way, so it ends at once.
+__attribute__((format(printf, 1, 2), noreturn)) void
+fail_without_window(const char* format, ...)
+{
+	va_list args;
+	va_start(args, format);
+	fprintf(stderr, "%s: ", program_name());
+	vfprintf(stderr, format, args);
+	fputc('\n', stderr);
+	va_end(args);
+	fflush(stderr);
+	_exit(1);
+}
+
+
+// Frame buffers go round between the window and the display; one that
+// comes back from a larger size gives its memory back, or a window that
+// was large once keeps several frames of that size for good.
+void
+give_back_if_oversized(std::vector<uint8>& buffer, size_t needed)
+{
+	if (buffer.capacity() > needed + needed / 2)
+		std::vector<uint8>().swap(buffer);
+}
+
 
 int32
 clamp_extent(int32 value)
@@ -74,8 +106,16 @@ struct SdlBackend::Window {
 	int32				pendingHeight = 0;
 	bool				framePending = false;
 
+	// guarded by fLock: _NET_WM_ICON's data, until the loop sets it
+	std::vector<uint32>	icon;
+
 	// loop thread only
 	SDL_Window*			sdl = NULL;
+	X11Window			x11;
+	// the server may have lost the window's content, or it has a new
+	// frame to show (X11 drags)
+	bool				exposed = false;
+	bool				newFrame = false;
 	uint32				sdlId = 0;
 	bool				visible = false;
 	bool				placed = false;
@@ -100,6 +140,7 @@ struct SdlBackend::Command {
 		kLimits,
 		kSize,
 		kPresent,
+		kIcon,
 		kDestroy
 	};
 
@@ -233,6 +274,18 @@ platform_key(SDL_Scancode code)
 }
 
 
+// A character key's byte: letters in upper case with Shift or Caps Lock.
+char
+character_byte(char byte, uint32 modifiers)
+{
+	bool upper = ((modifiers & kShiftKey) != 0)
+		!= ((modifiers & kCapsLock) != 0);
+	if (upper && byte >= 'a' && byte <= 'z')
+		byte = (char)(byte - 'a' + 'A');
+	return byte;
+}
+
+
 // What the key types, in the platform's bytes: control bytes for the
 // editing and navigation keys, the key's own ASCII character for the
 // others, letters in upper case with Shift or Caps Lock. Without text input
@@ -264,13 +317,8 @@ platform_bytes(const SDL_Keysym& keysym, uint32 modifiers, char* bytes)
 			if (keysym.scancode >= SDL_SCANCODE_F1
 				&& keysym.scancode <= SDL_SCANCODE_F12) {
 				byte = 0x10;
-			} else if (sym >= 0x20 && sym < 0x7f) {
-				byte = (char)sym;
-				bool upper = ((modifiers & kShiftKey) != 0)
-					!= ((modifiers & kCapsLock) != 0);
-				if (upper && byte >= 'a' && byte <= 'z')
-					byte = (char)(byte - 'a' + 'A');
-			}
+			} else if (sym >= 0x20 && sym < 0x7f)
+				byte = character_byte((char)sym, modifiers);
 			break;
 	}
 	bytes[0] = byte;
@@ -287,6 +335,8 @@ SdlBackend::SdlBackend()
 	fWakePending(false),
 	fCommandsPending(false),
 	fLoopThread(std::thread::id()),
+	fLatinKeys(new LatinKeys),
+	fWayland(false),
 	fEventType(0),
 	fButtons(0)
 {
@@ -304,7 +354,15 @@ SdlBackend::~SdlBackend()
 	}
 	fWindows.clear();
 	fDead.clear();
+	fLatinKeys->Unset();
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+
+void
+SdlBackend::SetApplicationId(const char* id)
+{
+	fApplicationId = id != NULL ? id : "";
 }
 
 
@@ -317,24 +375,34 @@ SdlBackend::Init()
 	const char* x11 = getenv("DISPLAY");
 	const char* wayland = getenv("WAYLAND_DISPLAY");
 
-	// Only the drivers that have a display to talk to: SDL would otherwise
-	// fall back to its offscreen or dummy driver and run, unseen, forever.
-	std::string drivers;
-	if (is_set(x11))
-		drivers = "x11";
-	if (is_set(wayland))
-		drivers += drivers.empty() ? "wayland" : ",wayland";
+	// The user's choice of driver stands. Otherwise only the drivers that
+	// have a display to talk to, X11 first: SDL would fall back to its
+	// offscreen or dummy driver and run, unseen, forever.
+	std::vector<std::string> drivers;
+	const char* asked = getenv("SDL_VIDEODRIVER");
+	if (is_set(asked)) {
+		std::string list = asked;
+		size_t start = 0;
+		while (start <= list.size()) {
+			size_t end = list.find(',', start);
+			if (end == std::string::npos)
+				end = list.size();
+			if (end > start)
+				drivers.push_back(list.substr(start, end - start));
+			start = end + 1;
+		}
+	} else {
+		if (is_set(x11))
+			drivers.push_back("x11");
+		if (is_set(wayland))
+			drivers.push_back("wayland");
+	}
 	if (drivers.empty()) {
-		fprintf(stderr, "%s: no display available (DISPLAY is not set)\n",
-			program_name());
+		fprintf(stderr, "%s: no display available (neither DISPLAY nor "
+			"WAYLAND_DISPLAY is set)\n", program_name());
 		return B_NO_INIT;
 	}
 
-	SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(),
-		SDL_HINT_OVERRIDE);
-	// With acceleration SDL recreates the X window for its first surface,
-	// which loses the window's position and size limits.
-	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Signals are the kits' business, and a closed window is the kits'
 	// decision: neither should turn into SDL_QUIT behind their back.
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -343,30 +411,34 @@ SdlBackend::Init()
 	// kits' business (B_WILL_ACCEPT_FIRST_CLICK).
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+	// SDL after 2.26 takes the app id from a hint; 2.26 from the
+	// environment, set below for the start only.
+	if (!fApplicationId.empty())
+		SDL_SetHint("SDL_APP_ID", fApplicationId.c_str());
 
-	// Two lookups that cost most of a start and serve nothing here. Xlib's
-	// input method parses the locale's whole compose table (about 10 ms
-	// for UTF-8 locales), and nothing in the kits takes text; without a
-	// session bus libdbus would fork a helper to start one. Set only for
-	// the start, only where the user set nothing.
-	bool composeSet = getenv("XCOMPOSEFILE") == NULL
-		&& setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
-	bool busSet = !is_set(getenv("DBUS_SESSION_BUS_ADDRESS"))
-		&& setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
-	int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
-	if (composeSet)
-		unsetenv("XCOMPOSEFILE");
-	if (busSet)
-		unsetenv("DBUS_SESSION_BUS_ADDRESS");
-
-	if (initialized != 0) {
-		if (is_set(x11))
-			fprintf(stderr, "%s: cannot open display %s\n", program_name(),
-				x11);
-		else {
-			fprintf(stderr, "%s: cannot open Wayland display %s\n",
-				program_name(), wayland);
+	std::string failures;
+	for (const std::string& driver : drivers) {
+		SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(),
+			SDL_HINT_OVERRIDE);
+		if (_InitDriver(driver))
+			break;
+		if (!failures.empty())
+			failures += "; ";
+		if (driver == "x11") {
+			failures += std::string("cannot open display ")
+				+ (is_set(x11) ? x11 : "(DISPLAY is not set)");
+		} else if (driver == "wayland") {
+			failures += std::string("cannot open Wayland display ")
+				+ (is_set(wayland) ? wayland : "wayland-0");
+			if (!is_set(getenv("XDG_RUNTIME_DIR")))
+				failures += " (XDG_RUNTIME_DIR is not set)";
+		} else {
+			failures += "cannot start video driver " + driver + ": "
+				+ SDL_GetError();
 		}
+	}
+	if (!failures.empty() && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+		fprintf(stderr, "%s: %s\n", program_name(), failures.c_str());
 		return B_NO_INIT;
 	}
 
@@ -378,6 +450,18 @@ SdlBackend::Init()
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		return B_NO_INIT;
 	}
+	fWayland = strcmp(driver, "wayland") == 0;
+
+	// X11: SDL's own framebuffer (shared memory images). With acceleration
+	// SDL recreates the X window for its first surface, which loses the
+	// window's position and size limits. Wayland has no framebuffer of its
+	// own: the surface is a streaming texture through SDL's renderer,
+	// OpenGL or GLES (software rasterisers included).
+	if (fWayland) {
+		SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1",
+			SDL_HINT_OVERRIDE);
+	} else
+		SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
 	fEventType = SDL_RegisterEvents(1);
 	if (fEventType == (uint32)-1) {
@@ -390,6 +474,46 @@ SdlBackend::Init()
 	fLoopThread = std::this_thread::get_id();
 	fInitialized = true;
 	return B_OK;
+}
+
+
+bool
+SdlBackend::_InitDriver(const std::string& driver)
+{
+	// libwayland would say this on a line of its own.
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	if (driver == "wayland" && (!is_set(wayland) || wayland[0] != '/')
+		&& !is_set(getenv("XDG_RUNTIME_DIR"))) {
+		return false;
+	}
+
+	// Two lookups that cost most of a start and serve nothing here. Xlib's
+	// input method parses the locale's whole compose table (about 10 ms
+	// for UTF-8 locales), and nothing in the kits takes text; without a
+	// session bus libdbus would fork a helper to start one. Set only for
+	// the start, only where the user set nothing. xkbcommon (Wayland)
+	// cannot read /dev/null and says so, so it keeps its own table.
+	std::vector<const char*> set;
+	if (driver == "x11" && getenv("XCOMPOSEFILE") == NULL
+		&& setenv("XCOMPOSEFILE", "/dev/null", 0) == 0)
+		set.push_back("XCOMPOSEFILE");
+	if (!is_set(getenv("DBUS_SESSION_BUS_ADDRESS"))
+		&& setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0)
+		set.push_back("DBUS_SESSION_BUS_ADDRESS");
+	// The desktop file's name: a Wayland compositor finds the program's
+	// icon and name through it, X11 desktops through the window's class.
+	if (!fApplicationId.empty()) {
+		for (const char* name
+				: { "SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS" }) {
+			if (getenv(name) == NULL
+				&& setenv(name, fApplicationId.c_str(), 0) == 0)
+				set.push_back(name);
+		}
+	}
+	int initialized = SDL_InitSubSystem(SDL_INIT_VIDEO);
+	for (const char* name : set)
+		unsetenv(name);
+	return initialized == 0;
 }
 
 
@@ -505,6 +629,32 @@ void
 SdlBackend::HideWindow(display_window_id id)
 {
 	Command command = { Command::kHide, id };
+	_Post(command);
+}
+
+
+void
+SdlBackend::SetWindowIcon(display_window_id id, const display_icon* icons,
+	int32 count)
+{
+	std::vector<uint32> icon;
+	for (int32 i = 0; i < count; i++) {
+		int32 size = icons[i].size;
+		if (icons[i].pixels == NULL || size <= 0 || size > 1024)
+			continue;
+		icon.push_back((uint32)size);
+		icon.push_back((uint32)size);
+		icon.insert(icon.end(), icons[i].pixels,
+			icons[i].pixels + (size_t)size * size);
+	}
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		auto found = fWindows.find(id);
+		if (found == fWindows.end())
+			return;
+		found->second->icon.swap(icon);
+	}
+	Command command = { Command::kIcon, id };
 	_Post(command);
 }
 
@@ -714,13 +864,26 @@ SdlBackend::_Execute(const Command& command)
 				break;
 			// The program's size: not the user's, so not reported back.
 			window->resizePending = false;
+			window->x11.EndDrag();
 			window->reportedWidth = command.width;
 			window->reportedHeight = command.height;
 			SDL_SetWindowSize(window->sdl, command.width, command.height);
 			break;
 
+		case Command::kIcon:
+		{
+			std::vector<uint32> icon;
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				icon = window->icon;
+			}
+			window->x11.SetIcon(icon);
+			break;
+		}
+
 		case Command::kPresent:
 			_TakeFrame(*window);
+			window->newFrame = true;
 			if (window->visible)
 				window->dirty = true;
 			break;
@@ -753,17 +916,28 @@ SdlBackend::_Create(Window& window)
 	uint32 flags = SDL_WINDOW_HIDDEN;
 	if (window.resizable)
 		flags |= SDL_WINDOW_RESIZABLE;
+	// The renderer behind the Wayland surface would otherwise make the
+	// window again for OpenGL.
+	if (fWayland)
+		flags |= SDL_WINDOW_OPENGL;
 
 	window.sdl = SDL_CreateWindow(window.title.c_str(), window.left,
 		window.top, window.width, window.height, flags);
 	if (window.sdl == NULL) {
-		fprintf(stderr, "%s: cannot create window \"%s\": %s\n",
-			program_name(), window.title.c_str(), SDL_GetError());
-		return;
+		fail_without_window("cannot create window \"%s\": %s",
+			window.title.c_str(), SDL_GetError());
 	}
 	window.sdlId = SDL_GetWindowID(window.sdl);
+	if (!fWayland && window.x11.SetTo(window.sdl))
+		window.x11.KeepContentOnResize(window.background);
 	window.reportedWidth = window.width;
 	window.reportedHeight = window.height;
+	// Asked for now, while hidden: a window that can show nothing must
+	// not run on unseen.
+	if (SDL_GetWindowSurface(window.sdl) == NULL) {
+		fail_without_window("cannot draw into window \"%s\": %s",
+			window.title.c_str(), SDL_GetError());
+	}
 	_ApplyLimits(window);
 }
 
@@ -790,10 +964,24 @@ SdlBackend::_ApplyLimits(Window& window)
 	int width = 0;
 	int height = 0;
 	SDL_GetWindowSize(window.sdl, &width, &height);
+	if (_Fit(window, width, height))
+		SDL_SetWindowSize(window.sdl, width, height);
+}
+
+
+bool
+SdlBackend::_Fit(const Window& window, int& width, int& height) const
+{
+	int32 minWidth = clamp_extent(window.minWidth);
+	int32 minHeight = clamp_extent(window.minHeight);
+	int32 maxWidth = max_c(clamp_extent(window.maxWidth), minWidth);
+	int32 maxHeight = max_c(clamp_extent(window.maxHeight), minHeight);
 	int fitWidth = min_c(max_c(width, minWidth), maxWidth);
 	int fitHeight = min_c(max_c(height, minHeight), maxHeight);
-	if (fitWidth != width || fitHeight != height)
-		SDL_SetWindowSize(window.sdl, fitWidth, fitHeight);
+	bool changed = fitWidth != width || fitHeight != height;
+	width = fitWidth;
+	height = fitHeight;
+	return changed;
 }
 
 
@@ -804,6 +992,7 @@ SdlBackend::_TakeFrame(Window& window)
 	if (!window.framePending)
 		return;
 	window.shown.swap(window.pending);
+	give_back_if_oversized(window.pending, window.shown.size());
 	window.shownWidth = window.pendingWidth;
 	window.shownHeight = window.pendingHeight;
 	window.framePending = false;
@@ -816,10 +1005,28 @@ SdlBackend::_Blit(Window& window)
 	if (window.sdl == NULL)
 		return;
 
+	// A window surface is made anew for each size, and made new pages
+	// cost more than the whole drag is worth: on X11 the server draws the
+	// drag's steps, and SDL's surface is fetched again when it has ended.
+	if (window.resizePending && window.x11.CanDrawDrag()) {
+		window.dirty = false;
+		window.x11.DrawDragStep(window.shown.empty() ? NULL
+				: window.shown.data(), window.shownWidth, window.shownHeight,
+			window.reportedWidth, window.reportedHeight, window.background,
+			window.exposed, window.newFrame);
+		window.exposed = false;
+		window.newFrame = false;
+		return;
+	}
+	window.exposed = false;
+	window.newFrame = false;
+
 	// The surface goes stale with every resize: fetch it for each present.
 	SDL_Surface* target = SDL_GetWindowSurface(window.sdl);
-	if (target == NULL)
-		return;
+	if (target == NULL) {
+		fail_without_window("cannot draw into window \"%s\": %s",
+			window.title.c_str(), SDL_GetError());
+	}
 
 	window.dirty = false;
 	uint32 fill = SDL_MapRGB(target->format, window.background[0],
@@ -924,6 +1131,7 @@ SdlBackend::_Settle()
 		}
 
 		window->resizePending = false;
+		window->x11.EndDrag();
 		window->dirty = true;
 		int32 width = window->reportedWidth;
 		int32 height = window->reportedHeight;
@@ -1045,6 +1253,7 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 	switch (event.window.event) {
 		case SDL_WINDOWEVENT_EXPOSED:
 			window->dirty = true;
+			window->exposed = true;
 			break;
 
 		case SDL_WINDOWEVENT_RESIZED:
@@ -1054,6 +1263,10 @@ SdlBackend::_WindowEvent(const SDL_Event& event)
 			int width = 0;
 			int height = 0;
 			SDL_GetWindowSize(window->sdl, &width, &height);
+			// Without a window manager nothing holds another client to
+			// the limits: the window goes back inside them.
+			if (_Fit(*window, width, height))
+				SDL_SetWindowSize(window->sdl, width, height);
 			window->dirty = true;
 			if (width == window->reportedWidth
 				&& height == window->reportedHeight) {
@@ -1131,6 +1344,17 @@ SdlBackend::_KeyEvent(const SDL_Event& event)
 	key.modifiers = platform_modifiers(event.key.keysym.mod);
 	key.flags = event.key.repeat != 0 ? DISPLAY_KEY_REPEAT : 0;
 	platform_bytes(event.key.keysym, key.modifiers, key.bytes);
+	// A shortcut under a non-Latin layout takes the key's Latin character.
+	SDL_Keycode sym = event.key.keysym.sym;
+	bool nonLatin = sym == SDLK_UNKNOWN
+		|| (sym >= 0x80 && (sym & SDLK_SCANCODE_MASK) == 0);
+	if (key.bytes[0] == '\0' && nonLatin
+		&& (key.modifiers & (kCommandKey | kControlKey | kOptionKey)) != 0) {
+		fLatinKeys->Use(window->sdl);
+		char latin = fLatinKeys->Find(event.key.keysym.scancode);
+		if (latin != 0)
+			key.bytes[0] = character_byte(latin, key.modifiers);
+	}
 	bool down = event.type == SDL_KEYDOWN;
 	_Notify(*window, [=](DisplayClient* client) {
 		if (down)

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,11 +23,14 @@ union SDL_Event;
 
 namespace BPrivate {
 
+class LatinKeys;
+
 class SdlBackend : public DisplayBackend {
 public:
 								SdlBackend();
 	virtual						~SdlBackend();
 
+	virtual	void				SetApplicationId(const char* id);
 	virtual	status_t			Init();
 
 	virtual	void				RunLoop(DisplayLoopHandler* handler);
@@ -37,6 +41,8 @@ public:
 									DisplayClient* client);
 	virtual	void				ShowWindow(display_window_id id);
 	virtual	void				HideWindow(display_window_id id);
+	virtual	void				SetWindowIcon(display_window_id id,
+									const display_icon* icons, int32 count);
 	virtual	void				SetWindowSizeLimits(display_window_id id,
 									int32 minWidth, int32 minHeight,
 									int32 maxWidth, int32 maxHeight);
@@ -54,12 +60,16 @@ private:
 			struct Window;
 			struct Command;
 
+			bool				_InitDriver(const std::string& driver);
 			bool				_OnLoopThread() const;
 			void				_Post(const Command& command);
 			void				_RunCommands();
 			void				_Execute(const Command& command);
 			void				_Create(Window& window);
 			void				_ApplyLimits(Window& window);
+			// Brings a size inside the window's limits; true if it was not.
+			bool				_Fit(const Window& window, int& width,
+									int& height) const;
 			void				_TakeFrame(Window& window);
 			void				_Blit(Window& window);
 			// Copies each window that needs it to the screen, once.
@@ -96,6 +106,9 @@ private:
 			std::atomic<bool>	fWakePending;
 			std::atomic<bool>	fCommandsPending;
 			std::atomic<std::thread::id> fLoopThread;
+			std::unique_ptr<LatinKeys> fLatinKeys;
+			std::string			fApplicationId;
+			bool				fWayland;
 			uint32				fEventType;
 			uint32				fButtons;
 };
