@@ -75,25 +75,16 @@ TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
 		target[i * 4 + 3] = alpha;
 	}
 
-	for (bool opaque : {false, true}) {
-		for (int coverage : {-1, 0, 128, 255}) {
-			SCOPED_TRACE(testing::Message() << "opaque " << opaque
-				<< ", cover " << coverage);
-			std::vector<uint8> scalar = target;
-			if (opaque) {
-				// B_RGB32 targets carry 255 in their fourth byte.
-				for (int32 i = 0; i < count; i++)
-					scalar[i * 4 + 3] = 255;
-			}
-			std::vector<uint8> vector = scalar;
-			const uint8* perPixel = coverage < 0 ? covers.data() : nullptr;
-			uint8 constant = coverage < 0 ? 0 : (uint8)coverage;
-			icon::BlendRampScalar(scalar.data(), indices.data(), ramp,
-				perPixel, constant, count, opaque);
-			sse2(vector.data(), indices.data(), ramp, perPixel, constant,
-				count, opaque);
-			EXPECT_EQ(scalar, vector);
-		}
+	for (int coverage : {-1, 0, 128, 255}) {
+		SCOPED_TRACE(testing::Message() << "cover " << coverage);
+		std::vector<uint8> scalar = target;
+		std::vector<uint8> vector = scalar;
+		const uint8* perPixel = coverage < 0 ? covers.data() : nullptr;
+		uint8 constant = coverage < 0 ? 0 : (uint8)coverage;
+		icon::BlendRampScalar(scalar.data(), indices.data(), ramp, perPixel,
+			constant, count);
+		sse2(vector.data(), indices.data(), ramp, perPixel, constant, count);
+		EXPECT_EQ(scalar, vector);
 	}
 }
 
