@@ -5,6 +5,9 @@
 // flattened at the platform's precision, its transformers in list order,
 // the shape matrix and the canvas scale, hinting.
 
+// Before the rasterizer: it takes over the rasterizer's sorting of cells.
+#include "icon/CellSort.h"
+
 #include "icon/GeometryBudget.h"
 #include "icon/Icon.h"
 

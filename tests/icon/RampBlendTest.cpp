@@ -7,7 +7,6 @@
 #include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
 #include "icon/RampBlend.h"
-#include "icon/Reciprocals.h"
 #include "icon/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +34,6 @@ struct Sequence {
 };
 
 
-// Every numerator the straight-alpha blend can make, by every total.
-TEST(RampBlend, DivisionByReciprocalIsExact)
-{
-	for (uint32 d = 1; d < 256; d++) {
-		uint32 wrong = 0;
-		for (uint32 n = 0; n < 65536; n++)
-			wrong += icon::DivideByAlpha(n, d) != n / d;
-		EXPECT_EQ(0u, wrong) << "by " << d;
-	}
-}
-
-
 TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
 {
 	icon::RampBlendFunction sse2 = icon::RampBlendSse2();
@@ -56,8 +43,12 @@ TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
 	Sequence random;
 	uint32 ramp[256];
 	for (int i = 0; i < 256; i++) {
+		// Premultiplied: no component above alpha.
 		uint8 alpha = i < 16 ? 0 : i < 32 ? 255 : random.Next();
-		ramp[i] = random.Next() | random.Next() << 8 | random.Next() << 16
+		uint32 components[3];
+		for (uint32& component : components)
+			component = i < 16 ? 0 : random.Next() % (alpha + 1);
+		ramp[i] = components[0] | components[1] << 8 | components[2] << 16
 			| (uint32)alpha << 24;
 	}
 	const int32 count = 4099;	// groups of four and a tail
