@@ -164,11 +164,16 @@ Renderer::_Paint(const PreparedShape* shapes, size_t count,
 		painter.Reach(y, &begin, &end);
 		if (begin >= end)
 			continue;
-		uint8* reached = row + (size_t)begin * 4;
-		ToWorkingRow(reached, end - begin, fHasAlpha);
-		for (size_t i = 0; i + 1 < passes.size(); i++)
-			painter.PaintRow(passes[i], passes[i + 1], y, row);
-		FromWorkingRow(reached, end - begin, fHasAlpha);
+		// A cleared row is in working form already.
+		if (!fClear)
+			ToWorkingRow(row + (size_t)begin * 4, end - begin, fHasAlpha);
+		for (size_t i = 0; i + 1 < passes.size(); i++) {
+			painter.PaintRow(passes[i], passes[i + 1], y, row,
+				i + 2 == passes.size());
+		}
+		painter.Finished().Visit(begin, end, [&](int32 from, int32 to) {
+			FromWorkingRow(row + (size_t)from * 4, to - from, fHasAlpha);
+		});
 	}
 }
 
