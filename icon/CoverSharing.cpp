@@ -90,7 +90,7 @@ PassPainter::PassPainter(int32 width, RampBlendFunction blend)
 	fMix(width),
 	fTaken(width),
 	fIndices(width),
-	fLast(false),
+	fLater{0, 0},
 	fWidth(width),
 	fBlend(blend)
 {
@@ -107,12 +107,12 @@ PassPainter::Start(const PreparedShape* shapes, size_t count, int32 y)
 }
 
 
-void
-PassPainter::Reach(int32 y, int32* begin, int32* end) const
+Interval
+PassPainter::Reach(int32 y, size_t first, size_t end) const
 {
 	int32 from = fWidth;
 	int32 to = 0;
-	for (size_t k = 0; k < fCursors.size(); k++) {
+	for (size_t k = first; k < end; k++) {
 		const ShapeCoverage& coverage = fShapes[k].coverage;
 		size_t cursor = fCursors[k];
 		if (cursor >= coverage.rows.size() || coverage.rows[cursor].y != y)
@@ -125,18 +125,38 @@ PassPainter::Reach(int32 y, int32* begin, int32* end) const
 		to = std::max(to, last.x + (last.length < 0 ? -last.length
 			: last.length));
 	}
-	*begin = from;
-	*end = std::max(from, to);
+	return Interval{from, std::max(from, to)};
+}
+
+
+template<class Copy>
+void
+PassPainter::_CopyOpaque(int32 begin, int32 end, const Copy& copy)
+{
+	int32 laterBegin = end;
+	int32 laterEnd = end;
+	if (fLater.begin < fLater.end) {
+		laterBegin = std::max(begin, std::min(end, fLater.begin));
+		laterEnd = std::max(laterBegin, std::min(end, fLater.end));
+	}
+	if (begin < laterBegin) {
+		copy(begin, laterBegin, true);
+		fFinished.Add(begin, laterBegin);
+	}
+	if (laterBegin < laterEnd)
+		copy(laterBegin, laterEnd, false);
+	if (laterEnd < end) {
+		copy(laterEnd, end, true);
+		fFinished.Add(laterEnd, end);
+	}
 }
 
 
 void
 PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row,
-	bool last)
+	const Interval& later)
 {
-	fLast = last;
-	if (last)
-		fFinished.Clear();
+	fLater = later;
 	fActive.clear();
 	for (size_t k = first; k < end; k++) {
 		const ShapeCoverage& coverage = fShapes[k].coverage;
@@ -204,13 +224,12 @@ PassPainter::_PaintSolid(const ShapePaint& paint, const SpanOf& span,
 	const uint8* color = (const uint8*)&paint.color;
 	uint8* p = pixels + (size_t)span.x * 4;
 	if (span.solid && span.covers[0] == 255 && color[3] == 255) {
-		// In the last pass nothing comes over it: it goes in as it ends up.
-		if (fLast) {
-			color = (const uint8*)&paint.encoded;
-			fFinished.Add(span.x + from, span.x + to);
-		}
-		for (int32 i = from; i < to; i++)
-			memcpy(p + i * 4, color, 4);
+		_CopyOpaque(span.x + from, span.x + to,
+			[&](int32 begin, int32 end, bool encoded) {
+				const uint32 word = encoded ? paint.encoded : paint.color;
+				for (int32 x = begin; x < end; x++)
+					memcpy(pixels + (size_t)x * 4, &word, 4);
+			});
 		return;
 	}
 	for (int32 i = from; i < to; i++)
@@ -226,11 +245,12 @@ PassPainter::_PaintGradient(const ShapePaint& paint, const Index& index,
 	const uint32* ramp = paint.ramp->colors;
 	uint8* p = pixels + (size_t)(span.x + from) * 4;
 	if (span.solid && span.covers[0] == 255 && paint.ramp->opaque) {
-		if (fLast) {
-			ramp = paint.ramp->encoded;
-			fFinished.Add(span.x + from, span.x + to);
-		}
-		index.Copy(p, ramp, span.x, y, span.length, from, to);
+		_CopyOpaque(span.x + from, span.x + to,
+			[&](int32 begin, int32 end, bool encoded) {
+				index.Copy(pixels + (size_t)begin * 4, encoded
+					? paint.ramp->encoded : ramp, span.x, y, span.length,
+					begin - span.x, end - span.x);
+			});
 		return;
 	}
 	uint8* indices = fIndices.data();

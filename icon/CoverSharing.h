@@ -125,19 +125,21 @@ public:
 			void				Start(const PreparedShape* shapes,
 									size_t count, int32 y);
 
-	// The columns [*begin, *end) that shapes reach in row y (the cursors
-	// at it); empty when none does.
-			void				Reach(int32 y, int32* begin,
-									int32* end) const;
+	// The columns that shapes first ... end - 1 reach in row y (their
+	// cursors at it); empty when none does.
+			Interval			Reach(int32 y, size_t first, size_t end) const;
+
+	// Starts a row: none of its columns finished.
+			void				StartRow() { fFinished.Clear(); }
 
 	// Paints shapes first ... end - 1 (one pass) into row y, whose pixels
-	// are in working form, and moves their cursors on. In the last pass,
-	// opaque pixels that nothing in it comes over are written as they end
-	// up in the bitmap: those of Finished().
+	// are in working form, and moves their cursors on. Opaque pixels that
+	// nothing in the pass comes over, outside the columns `later` passes
+	// reach, are written as they end up in the bitmap: those of Finished().
 			void				PaintRow(size_t first, size_t end, int32 y,
-									uint8* row, bool last);
+									uint8* row, const Interval& later);
 
-	// The columns of the row the last pass finished.
+	// The columns of the row finished so far.
 			const ColumnSet&	Finished() const { return fFinished; }
 
 private:
@@ -145,6 +147,11 @@ private:
 			void				_PaintAlone(const PreparedShape& shape,
 									const ShapeCoverage::Row& row, int32 y,
 									uint8* pixels);
+	// Calls copy(begin, end, encoded) for the pieces of an opaque run:
+	// encoded (and finished) where no later pass comes.
+			template<class Copy>
+			void				_CopyOpaque(int32 begin, int32 end,
+									const Copy& copy);
 	// Pixels from ... to - 1 of a span.
 			void				_PaintSolid(const ShapePaint& paint,
 									const SpanOf& span, int32 from,
@@ -171,7 +178,7 @@ private:
 			ColumnSet			fCovered;
 			std::vector<Interval> fShared;
 			ColumnSet			fFinished;
-			bool				fLast;
+			Interval			fLater;
 			int32				fWidth;
 			RampBlendFunction	fBlend;
 };
