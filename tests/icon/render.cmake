@@ -40,8 +40,18 @@ if(TOLM_HAVE_FIXTURES)
 		TOLM_FIXTURES="${TOLM_FIXTURES}")
 	tolm_warnings(icon_fixture_render_test)
 	gtest_discover_tests(icon_fixture_render_test)
+
+	# Against what the platform's own renderer drew of the same icons.
+	add_executable(icon_platform_render_test PlatformRenderTest.cpp)
+	target_link_libraries(icon_platform_render_test PRIVATE be_graphics icon
+		GTest::gtest_main)
+	target_compile_definitions(icon_platform_render_test PRIVATE
+		TOLM_FIXTURES="${TOLM_FIXTURES}")
+	tolm_warnings(icon_platform_render_test)
+	gtest_discover_tests(icon_platform_render_test)
 else()
-	tolm_leave_out_without_fixtures(icon_fixture_render_test)
+	tolm_leave_out_without_fixtures(icon_fixture_render_test
+		icon_platform_render_test)
 endif()
 
 tolm_fuzz_target(icon_render_fuzz RenderFuzz.cpp LINK be_graphics icon

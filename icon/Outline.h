@@ -1,0 +1,37 @@
+#ifndef ICON_OUTLINE_H
+#define ICON_OUTLINE_H
+
+// A shape's outline on its way to the rasterizer: its paths, curves
+// flattened at the platform's precision, its transformers in list order,
+// the shape matrix and the canvas scale, hinting.
+
+// Before the rasterizer: it takes over the rasterizer's sorting of cells.
+#include "icon/CellSort.h"
+
+#include "icon/GeometryBudget.h"
+#include "icon/Icon.h"
+
+#include <agg_rasterizer_scanline_aa.h>
+
+namespace icon {
+
+// Clipping in double precision: coordinates far outside the bitmap never
+// reach the rasterizer's fixed-point cells.
+typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
+
+// Resets the rasterizer and adds the shape's outline, mapped to a bitmap of
+// width by height pixels at the canvas scale. B_ERROR: the shape's numbers
+// make no drawable sense, or it has no outline (the rasterizer is left
+// empty); B_BAD_DATA: the budget ran out.
+status_t RasterizeShape(const Icon& icon, const Shape& shape, double scale,
+	int32 width, int32 height, GeometryBudget& budget,
+	Rasterizer& rasterizer);
+
+// The precision curves are flattened at: one unit per pixel (at least per
+// canvas unit), finer by every stroke or contour wider than 1 and by every
+// affine or perspective transformer's scale.
+double CurveApproximation(const Shape& shape, double scale);
+
+} // namespace icon
+
+#endif // ICON_OUTLINE_H
