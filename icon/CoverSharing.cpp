@@ -24,23 +24,27 @@ WithIndex(const ShapePaint& paint, const F& f)
 }
 
 
-struct SpanOf {
-	int32			x;
-	int32			length;
-	const uint8*	covers;		// one for all when solid
-	bool			solid;
 
-	SpanOf(const ShapeCoverage& coverage, const ShapeCoverage::Span& span)
-		:
-		x(span.x),
-		length(span.length < 0 ? -span.length : span.length),
-		covers(coverage.covers.data() + span.covers),
-		solid(span.length < 0)
-	{
+
+// The end of the run from x on (before end) of pixels that, by `taken`, no
+// shape has touched, or (untouched false) that shapes have.
+int32
+RunEnd(const uint8* taken, int32 x, int32 end, bool untouched)
+{
+	if (untouched) {
+		// Most runs are long and untouched: eight pixels at a time.
+		while (x + 8 <= end) {
+			uint64 word;
+			memcpy(&word, taken + x, 8);
+			if (word != 0)
+				break;
+			x += 8;
+		}
 	}
-
-	uint32 Cover(int32 i) const { return solid ? covers[0] : covers[i]; }
-};
+	while (x < end && (taken[x] == 0) == untouched)
+		x++;
+	return x;
+}
 
 } // namespace
 
@@ -85,7 +89,8 @@ PassPainter::PassPainter(int32 width, RampBlendFunction blend)
 	fShapes(nullptr),
 	fMix(width),
 	fTaken(width),
-	fColors(width),
+	fIndices(width),
+	fLater{0, 0},
 	fWidth(width),
 	fBlend(blend)
 {
@@ -102,12 +107,12 @@ PassPainter::Start(const PreparedShape* shapes, size_t count, int32 y)
 }
 
 
-void
-PassPainter::Reach(int32 y, int32* begin, int32* end) const
+Interval
+PassPainter::Reach(int32 y, size_t first, size_t end) const
 {
 	int32 from = fWidth;
 	int32 to = 0;
-	for (size_t k = 0; k < fCursors.size(); k++) {
+	for (size_t k = first; k < end; k++) {
 		const ShapeCoverage& coverage = fShapes[k].coverage;
 		size_t cursor = fCursors[k];
 		if (cursor >= coverage.rows.size() || coverage.rows[cursor].y != y)
@@ -120,29 +125,44 @@ PassPainter::Reach(int32 y, int32* begin, int32* end) const
 		to = std::max(to, last.x + (last.length < 0 ? -last.length
 			: last.length));
 	}
-	*begin = from;
-	*end = std::max(from, to);
+	return Interval{from, std::max(from, to)};
+}
+
+
+template<class Copy>
+void
+PassPainter::_CopyOpaque(int32 begin, int32 end, const Copy& copy)
+{
+	int32 laterBegin = end;
+	int32 laterEnd = end;
+	if (fLater.begin < fLater.end) {
+		laterBegin = std::max(begin, std::min(end, fLater.begin));
+		laterEnd = std::max(laterBegin, std::min(end, fLater.end));
+	}
+	if (begin < laterBegin) {
+		copy(begin, laterBegin, true);
+		fFinished.Add(begin, laterBegin);
+	}
+	if (laterBegin < laterEnd)
+		copy(laterBegin, laterEnd, false);
+	if (laterEnd < end) {
+		copy(laterEnd, end, true);
+		fFinished.Add(laterEnd, end);
+	}
 }
 
 
 void
-PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row)
+PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row,
+	const Interval& later)
 {
+	fLater = later;
 	fActive.clear();
-	int32 from = fWidth;
-	int32 to = 0;
 	for (size_t k = first; k < end; k++) {
 		const ShapeCoverage& coverage = fShapes[k].coverage;
-		size_t& cursor = fCursors[k];
-		if (cursor >= coverage.rows.size() || coverage.rows[cursor].y != y)
-			continue;
-		fActive.push_back(k);
-		const ShapeCoverage::Row& shapeRow = coverage.rows[cursor];
-		const ShapeCoverage::Span& last
-			= coverage.spans[shapeRow.first + shapeRow.count - 1];
-		from = std::min(from, coverage.spans[shapeRow.first].x);
-		to = std::max(to, last.x + (last.length < 0 ? -last.length
-			: last.length));
+		const size_t cursor = fCursors[k];
+		if (cursor < coverage.rows.size() && coverage.rows[cursor].y == y)
+			fActive.push_back(k);
 	}
 	if (fActive.empty())
 		return;
@@ -153,15 +173,25 @@ PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row)
 		return;
 	}
 
-	memset(fMix.data() + from, 0, (size_t)(to - from) * 4);
-	memset(fTaken.data() + from, 0, (size_t)(to - from));
+	// The mix and what each pixel has taken are zero between rows; only
+	// the columns the shapes mix into are blended and cleared again.
+	fCovered.Clear();
+	fShared.clear();
 	for (size_t i = fActive.size(); i-- > 0;) {
 		const PreparedShape& shape = fShapes[fActive[i]];
-		_AddToMix(shape, shape.coverage.rows[fCursors[fActive[i]]++], y);
+		_Share(shape, shape.coverage.rows[fCursors[fActive[i]]++], y, row);
 	}
-	const uint8* mix = (const uint8*)fMix.data();
-	for (int32 x = from; x < to; x++)
-		BlendPixel(row + x * 4, mix + x * 4, 255);
+	uint32* mix = fMix.data();
+	for (const Interval& shared : fShared) {
+		for (int32 x = shared.begin; x < shared.end; x++) {
+			if (mix[x] != 0) {
+				BlendPixel(row + x * 4, (const uint8*)&mix[x], 255);
+				mix[x] = 0;
+			}
+		}
+		memset(fTaken.data() + shared.begin, 0,
+			(size_t)(shared.end - shared.begin));
+	}
 }
 
 
@@ -170,80 +200,140 @@ PassPainter::_PaintAlone(const PreparedShape& shape,
 	const ShapeCoverage::Row& row, int32 y, uint8* pixels)
 {
 	const ShapeCoverage& coverage = shape.coverage;
-	const ShapePaint& paint = shape.paint;
-	if (paint.kind == ShapePaint::SOLID) {
-		const uint8* color = (const uint8*)&paint.color;
+	if (shape.paint.kind == ShapePaint::SOLID) {
 		for (uint32 s = row.first; s < row.first + row.count; s++) {
 			const SpanOf span(coverage, coverage.spans[s]);
-			uint8* p = pixels + (size_t)span.x * 4;
-			if (span.solid && span.covers[0] == 255 && color[3] == 255) {
-				for (int32 i = 0; i < span.length; i++)
-					memcpy(p + i * 4, color, 4);
-				continue;
-			}
-			for (int32 i = 0; i < span.length; i++)
-				BlendPixel(p + i * 4, color, span.Cover(i));
+			_PaintSolid(shape.paint, span, 0, span.length, pixels);
 		}
 		return;
 	}
-	WithIndex(paint, [&](const auto& index) {
-		const uint32* ramp = paint.ramp->colors;
-		uint8* indices = (uint8*)fColors.data();
+	WithIndex(shape.paint, [&](const auto& index) {
 		for (uint32 s = row.first; s < row.first + row.count; s++) {
 			const SpanOf span(coverage, coverage.spans[s]);
-			uint8* p = pixels + (size_t)span.x * 4;
-			if (span.solid && span.covers[0] == 255 && paint.ramp->opaque) {
-				index.Copy(p, ramp, span.x, y, span.length, 0, span.length);
-				continue;
-			}
-			index.Generate(indices, span.x, y, span.length, 0, span.length);
-			fBlend(p, indices, ramp, span.solid ? nullptr : span.covers,
-				span.covers[0], span.length);
+			_PaintGradient(shape.paint, index, span, 0, span.length, y,
+				pixels);
 		}
 	});
 }
 
 
 void
-PassPainter::_AddToMix(const PreparedShape& shape,
-	const ShapeCoverage::Row& row, int32 y)
+PassPainter::_PaintSolid(const ShapePaint& paint, const SpanOf& span,
+	int32 from, int32 to, uint8* pixels)
+{
+	const uint8* color = (const uint8*)&paint.color;
+	uint8* p = pixels + (size_t)span.x * 4;
+	if (span.solid && span.covers[0] == 255 && color[3] == 255) {
+		_CopyOpaque(span.x + from, span.x + to,
+			[&](int32 begin, int32 end, bool encoded) {
+				const uint32 word = encoded ? paint.encoded : paint.color;
+				for (int32 x = begin; x < end; x++)
+					memcpy(pixels + (size_t)x * 4, &word, 4);
+			});
+		return;
+	}
+	for (int32 i = from; i < to; i++)
+		BlendPixel(p + i * 4, color, span.Cover(i));
+}
+
+
+template<class Index>
+void
+PassPainter::_PaintGradient(const ShapePaint& paint, const Index& index,
+	const SpanOf& span, int32 from, int32 to, int32 y, uint8* pixels)
+{
+	const uint32* ramp = paint.ramp->colors;
+	uint8* p = pixels + (size_t)(span.x + from) * 4;
+	if (span.solid && span.covers[0] == 255 && paint.ramp->opaque) {
+		_CopyOpaque(span.x + from, span.x + to,
+			[&](int32 begin, int32 end, bool encoded) {
+				index.Copy(pixels + (size_t)begin * 4, encoded
+					? paint.ramp->encoded : ramp, span.x, y, span.length,
+					begin - span.x, end - span.x);
+			});
+		return;
+	}
+	uint8* indices = fIndices.data();
+	index.Generate(indices, span.x, y, span.length, from, to);
+	fBlend(p, indices, ramp, span.solid ? nullptr : span.covers + from,
+		span.covers[0], to - from);
+}
+
+
+void
+PassPainter::_Share(const PreparedShape& shape, const ShapeCoverage::Row& row,
+	int32 y, uint8* pixels)
 {
 	const ShapeCoverage& coverage = shape.coverage;
 	const ShapePaint& paint = shape.paint;
+	const bool solid = paint.kind == ShapePaint::SOLID;
+	const uint8* color = (const uint8*)&paint.color;
 	uint8* mix = (uint8*)fMix.data();
 	uint8* taken = fTaken.data();
-	const auto add = [&](const SpanOf& span, const auto& colorAt) {
-		for (int32 i = 0; i < span.length; i++) {
-			const int32 x = span.x + i;
-			uint32 k = span.Cover(i);
-			const uint32 room = 255 - taken[x];
-			if (k > room)
-				k = room;
-			if (k == 0)
-				continue;
-			AddToMix(mix + x * 4, colorAt(i), k);
-			taken[x] += k;
-		}
-	};
-	if (paint.kind == ShapePaint::SOLID) {
-		const uint8* color = (const uint8*)&paint.color;
-		for (uint32 s = row.first; s < row.first + row.count; s++) {
-			add(SpanOf(coverage, coverage.spans[s]),
-				[&](int32) { return color; });
-		}
-		return;
-	}
-	WithIndex(paint, [&](const auto& index) {
-		const uint32* ramp = paint.ramp->colors;
-		uint8* indices = (uint8*)fColors.data();
+	uint8* indices = fIndices.data();
+	const auto paintPieces = [&](const auto& index) {
+		const uint32* ramp = solid ? nullptr : paint.ramp->colors;
 		for (uint32 s = row.first; s < row.first + row.count; s++) {
 			const SpanOf span(coverage, coverage.spans[s]);
-			index.Generate(indices, span.x, y, span.length, 0, span.length);
-			add(span, [&](int32 i) {
-				return (const uint8*)&ramp[indices[i]];
-			});
+			const bool full = span.solid && span.covers[0] == 255;
+			// Pixels begin ... end - 1 into the mix.
+			const auto share = [&](int32 begin, int32 end) {
+				const int32 from = begin - span.x;
+				const int32 to = end - span.x;
+				if (!solid)
+					index.Generate(indices, span.x, y, span.length, from, to);
+				fShared.push_back(Interval{begin, end});
+				for (int32 i = from; i < to; i++) {
+					const int32 x = span.x + i;
+					uint32 k = span.Cover(i);
+					const uint32 room = 255 - taken[x];
+					if (k > room)
+						k = room;
+					if (k == 0)
+						continue;
+					AddToMix(mix + x * 4, solid ? color
+						: (const uint8*)&ramp[indices[i - from]], k);
+					taken[x] += k;
+				}
+			};
+			const auto piece = [&](int32 begin, int32 end) {
+				if (!full) {
+					share(begin, end);
+					return;
+				}
+				for (int32 x = begin; x < end;) {
+					int32 next = RunEnd(taken, x, end, true);
+					if (next > x) {
+						if (solid) {
+							_PaintSolid(paint, span, x - span.x,
+								next - span.x, pixels);
+						} else {
+							_PaintGradient(paint, index, span, x - span.x,
+								next - span.x, y, pixels);
+						}
+						x = next;
+					}
+					next = RunEnd(taken, x, end, false);
+					if (next > x) {
+						share(x, next);
+						x = next;
+					}
+				}
+			};
+			const int32 end = span.x + span.length;
+			if (fCovered.IsEmpty())
+				piece(span.x, end);
+			else
+				fCovered.Visit(span.x, end, piece);
+			if (full)
+				fCovered.Add(span.x, end);
 		}
-	});
+	};
+	if (solid)
+		paintPieces(GradientIndex<agg::trans_affine>(agg::trans_affine(),
+			GRADIENT_LINEAR));
+	else
+		WithIndex(paint, paintPieces);
 }
 
 } // namespace icon

@@ -116,6 +116,7 @@ BuildRamps(const Icon& icon, double scale)
 		ramp.opaque = true;
 		for (int i = 0; i < 256; i++) {
 			ramp.colors[i] = WorkingColor(straight[i]);
+			ramp.encoded[i] = FinalColor(ramp.colors[i]);
 			ramp.opaque = ramp.opaque && straight[i].alpha == 255;
 		}
 	}
@@ -133,6 +134,7 @@ ChoosePaint(const Icon& icon, const Shape& shape, double scale,
 		// A transparent colour adds nothing, but still takes its share of
 		// the pixels it covers.
 		paint.color = WorkingColor(style.color);
+		paint.encoded = FinalColor(paint.color);
 		paint.kind = ShapePaint::SOLID;
 		return paint;
 	}

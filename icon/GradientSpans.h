@@ -16,9 +16,10 @@
 namespace icon {
 
 // A gradient's colours in working form, B, G, R, A, and whether all are
-// opaque.
+// opaque; if so, also as they end up in the bitmap (FinalColor).
 struct PixelRamp {
 	uint32	colors[256];
+	uint32	encoded[256];
 	bool	opaque;
 };
 
@@ -36,6 +37,7 @@ struct ShapePaint {
 
 	Kind				kind = NOTHING;
 	uint32				color = 0;		// SOLID
+	uint32				encoded = 0;	// SOLID and opaque: FinalColor
 	const PixelRamp*	ramp = nullptr;
 	GradientKind		gradient = GRADIENT_LINEAR;
 	agg::trans_affine	toGradient;		// GRADIENT: pixels to gradient space

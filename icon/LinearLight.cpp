@@ -78,6 +78,17 @@ WorkingColor(const Color& color)
 }
 
 
+uint32
+FinalColor(uint32 c)
+{
+	const uint8* encode = FromLinear();
+	uint8 bytes[4];
+	memcpy(bytes, &c, 4);
+	return PackPixel(encode[bytes[0]], encode[bytes[1]], encode[bytes[2]],
+		255);
+}
+
+
 void
 ToWorkingRow(uint8* row, int32 width, bool hasAlpha)
 {
@@ -110,24 +121,32 @@ FromWorkingRow(uint8* row, int32 width, bool hasAlpha)
 {
 	const Tables& tables = TheTables();
 	const uint8* encode = tables.fromLinear;
+	// Runs of one colour are common: each pixel like the one before takes
+	// its result.
+	uint32 last = 0;
+	uint32 result = 0;
 	for (int32 x = 0; x < width; x++) {
 		uint8* p = row + x * 4;
+		uint32 word;
+		memcpy(&word, p, 4);
+		if (word == last) {
+			memcpy(p, &result, 4);
+			continue;
+		}
+		last = word;
 		uint32 a = p[3];
 		if (!hasAlpha || a == 255) {
 			p[0] = encode[p[0]];
 			p[1] = encode[p[1]];
 			p[2] = encode[p[2]];
 			p[3] = 255;
-		} else if (a == 0) {
-			p[0] = encode[p[0]];
-			p[1] = encode[p[1]];
-			p[2] = encode[p[2]];
-		} else {
+		} else if (a != 0) {
 			const uint8* straight = tables.straight + (a - 1) * 256;
 			p[0] = straight[p[0]];
 			p[1] = straight[p[1]];
 			p[2] = straight[p[2]];
 		}
+		memcpy(&result, p, 4);
 	}
 }
 

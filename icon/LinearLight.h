@@ -23,6 +23,10 @@ const uint8* FromLinear();
 // gives 127).
 uint32 WorkingColor(const Color& color);
 
+// What an opaque pixel of working colour c becomes in the bitmap: its
+// colour back through FromLinear().
+uint32 FinalColor(uint32 c);
+
 inline uint32
 PackPixel(uint32 b, uint32 g, uint32 r, uint32 a)
 {

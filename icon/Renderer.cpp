@@ -151,6 +151,8 @@ Renderer::_Paint(const PreparedShape* shapes, size_t count,
 	// working form and back.
 	PassPainter painter(fWidth, fBlend);
 	painter.Start(shapes, count, firstRow);
+	const size_t passCount = passes.size() - 1;
+	std::vector<Interval> later(passCount);
 	for (int32 y = firstRow; y < endRow; y++) {
 		uint8* row = fBits + (size_t)y * fBytesPerRow;
 		if (fClear)
@@ -159,16 +161,31 @@ Renderer::_Paint(const PreparedShape* shapes, size_t count,
 			for (int32 x = 0; x < fWidth; x++)
 				row[x * 4 + 3] = 255;
 		}
-		int32 begin;
-		int32 end;
-		painter.Reach(y, &begin, &end);
-		if (begin >= end)
+		// What the passes after each reach (as one stretch of columns),
+		// and all of them together.
+		Interval reach = {fWidth, 0};
+		for (size_t i = passCount; i-- > 0;) {
+			later[i] = reach;
+			Interval own = painter.Reach(y, passes[i], passes[i + 1]);
+			if (own.begin < own.end) {
+				reach.begin = std::min(reach.begin, own.begin);
+				reach.end = std::max(reach.end, own.end);
+			}
+		}
+		if (reach.begin >= reach.end)
 			continue;
-		uint8* reached = row + (size_t)begin * 4;
-		ToWorkingRow(reached, end - begin, fHasAlpha);
-		for (size_t i = 0; i + 1 < passes.size(); i++)
-			painter.PaintRow(passes[i], passes[i + 1], y, row);
-		FromWorkingRow(reached, end - begin, fHasAlpha);
+		// A cleared row is in working form already.
+		if (!fClear) {
+			ToWorkingRow(row + (size_t)reach.begin * 4,
+				reach.end - reach.begin, fHasAlpha);
+		}
+		painter.StartRow();
+		for (size_t i = 0; i < passCount; i++)
+			painter.PaintRow(passes[i], passes[i + 1], y, row, later[i]);
+		painter.Finished().Visit(reach.begin, reach.end,
+			[&](int32 from, int32 to) {
+				FromWorkingRow(row + (size_t)from * 4, to - from, fHasAlpha);
+			});
 	}
 }
 
