@@ -1043,6 +1043,44 @@ TEST(Artwork, WhitePiecesFineBandsLieInOnePixelRowAt16Pixels)
 }
 
 
+// The sheet's ruled lines show at 16 pixels only if each fills one pixel
+// row with white rows between: spread over two rows they grey the sheet.
+TEST(Artwork, RulesOfTheSheetLieInOnePixelRowAt16Pixels)
+{
+	const int32 size = 16;
+	Icon icon;
+	ASSERT_TRUE(LoadDocument("new", &icon));
+	std::set<int32> rows;
+	int rules = 0;
+	for (size_t i = 0; i < icon.shapes.size(); i++) {
+		if (icon.shapes[i].name.rfind("rule-", 0) != 0)
+			continue;
+		SCOPED_TRACE(icon.shapes[i].name);
+		rules++;
+		std::vector<uint8> bits = Render(Only(icon, i, i + 1), size);
+		double total = 0, most = 0;
+		int32 mostRow = 0;
+		for (int32 y = 0; y < size; y++) {
+			double row = 0;
+			for (int32 x = 0; x < size; x++)
+				row += bits[((size_t)y * size + x) * 4 + 3];
+			total += row;
+			if (row > most) {
+				most = row;
+				mostRow = y;
+			}
+		}
+		ASSERT_GT(total, 0);
+		EXPECT_GE(most / total, 0.85) << "ink spread over rows";
+		rows.insert(mostRow);
+	}
+	EXPECT_EQ(7, rules);
+	for (int32 row : rows)
+		EXPECT_EQ(0u, rows.count(row + 1)) << "rows " << row << " and "
+			<< row + 1 << " run together";
+}
+
+
 // #pragma mark - board
 
 
