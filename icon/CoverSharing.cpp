@@ -63,8 +63,9 @@ PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 		return;
 
 	GeometryBudget budget(width, height, &totals);
+	bool filled;
 	status_t status = RasterizeShape(icon, shape, scale, width, height, budget,
-		rasterizer);
+		rasterizer, prepared.coverage, &filled);
 	prepared.usage = budget.Usage();
 	if (status != B_OK) {
 		if (status == B_BAD_DATA)
@@ -72,9 +73,13 @@ PrepareShape(const Icon& icon, const Shape& shape, double scale, int32 width,
 		return;
 	}
 	ShapePaint paint = ChoosePaint(icon, shape, scale, ramps);
-	if (paint.kind == ShapePaint::NOTHING || !rasterizer.rewind_scanlines())
+	if (paint.kind == ShapePaint::NOTHING) {
+		prepared.coverage.Clear();
 		return;
+	}
 	prepared.paint = paint;
+	if (filled || !rasterizer.rewind_scanlines())
+		return;
 	agg::scanline_p8 scanline;
 	scanline.reset(rasterizer.min_x(), rasterizer.max_x());
 	while (rasterizer.sweep_scanline(scanline)) {

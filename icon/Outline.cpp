@@ -12,6 +12,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 namespace icon {
 
 namespace {
@@ -279,6 +281,191 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 }
 
 
+// Fills the rows of a rectilinear outline of whole pixels by the non-zero
+// rule: per row, the vertical edges crossing it sorted by x, their
+// directions summed. False (nothing filled) for outlines of more edges
+// than that pays for.
+bool
+FillRectilinear(const std::vector<PixelPoint>& points, int32 width,
+	int32 height, ShapeCoverage& coverage)
+{
+	struct Edge {
+		int32	x;
+		int32	top;
+		int32	bottom;
+		int32	direction;
+	};
+	const size_t kMaxEdges = 64;
+	Edge edges[kMaxEdges];
+	size_t count = 0;
+	int32 top = height;
+	int32 bottom = 0;
+	const auto addEdge = [&](const PixelPoint& from, const PixelPoint& to) {
+		if (from.x != to.x || from.y == to.y)
+			return true;
+		if (count == kMaxEdges)
+			return false;
+		Edge& edge = edges[count++];
+		edge.x = (int32)from.x;
+		edge.direction = to.y > from.y ? 1 : -1;
+		edge.top = (int32)std::max(0.0, std::min(from.y, to.y));
+		edge.bottom = (int32)std::min((double)height, std::max(from.y, to.y));
+		top = std::min(top, edge.top);
+		bottom = std::max(bottom, edge.bottom);
+		return true;
+	};
+	size_t start = 0;
+	const PixelPoint* last = nullptr;
+	for (size_t i = 0; i <= points.size(); i++) {
+		if (i == points.size() || points[i].command == PixelPoint::MOVE) {
+			if (last != nullptr && !addEdge(*last, points[start]))
+				return false;
+			if (i == points.size())
+				break;
+			start = i;
+			last = &points[i];
+			continue;
+		}
+		if (points[i].command == PixelPoint::CLOSE)
+			continue;
+		if (last != nullptr && !addEdge(*last, points[i]))
+			return false;
+		last = &points[i];
+	}
+
+	Edge crossing[kMaxEdges];
+	for (int32 y = top; y < bottom; y++) {
+		size_t n = 0;
+		for (size_t i = 0; i < count; i++) {
+			if (edges[i].top > y || edges[i].bottom <= y)
+				continue;
+			// by x, insertion
+			size_t j = n++;
+			for (; j > 0 && crossing[j - 1].x > edges[i].x; j--)
+				crossing[j] = crossing[j - 1];
+			crossing[j] = edges[i];
+		}
+		int32 winding = 0;
+		for (size_t i = 0; i < n; i++) {
+			const int32 before = winding;
+			winding += crossing[i].direction;
+			if (before != 0 || winding == 0)
+				continue;
+			// Covered from here to where the sum comes back to zero.
+			size_t k = i + 1;
+			for (; k < n; k++) {
+				winding += crossing[k].direction;
+				if (winding == 0)
+					break;
+			}
+			const int32 from = std::max(0, crossing[i].x);
+			const int32 to = k < n ? std::min(width, crossing[k].x) : from;
+			if (from < to)
+				coverage.AddFull(y, from, to - from);
+			i = k;
+		}
+	}
+	return true;
+}
+
+
+// Takes the outline's points for the rasterizer and holds them back while
+// they are whole pixels joined by horizontal and vertical edges.
+class PointRecorder {
+public:
+	PointRecorder(Rasterizer& rasterizer)
+		:
+		fRasterizer(rasterizer),
+		fPoints(rasterizer.points),
+		fRectilinear(true)
+	{
+		fPoints.clear();
+	}
+
+	void reset()
+	{
+		fPoints.clear();
+		fRectilinear = true;
+	}
+
+	void move_to_d(double x, double y)
+	{
+		_CloseContour();
+		_Add(x, y, PixelPoint::MOVE);
+		fStart = fPoints.size() - 1;
+	}
+
+	void line_to_d(double x, double y)
+	{
+		if (fPoints.empty())
+			fStart = 0;
+		else if (fRectilinear) {
+			const PixelPoint& last = fPoints.back();
+			fRectilinear = last.x == x || last.y == y;
+		}
+		_Add(x, y, PixelPoint::LINE);
+	}
+
+	void close_polygon()
+	{
+		fPoints.push_back(PixelPoint{0, 0, PixelPoint::CLOSE});
+	}
+
+	// Fills the coverage directly when it may, else hands the points to
+	// the rasterizer.
+	bool Finish(int32 width, int32 height, ShapeCoverage& direct)
+	{
+		_CloseContour();
+		if (fRectilinear && FillRectilinear(fPoints, width, height, direct))
+			return true;
+		for (const PixelPoint& point : fPoints) {
+			switch (point.command) {
+				case PixelPoint::MOVE:
+					fRasterizer.move_to_d(point.x, point.y);
+					break;
+				case PixelPoint::LINE:
+					fRasterizer.line_to_d(point.x, point.y);
+					break;
+				case PixelPoint::CLOSE:
+					fRasterizer.close_polygon();
+					break;
+			}
+		}
+		return false;
+	}
+
+private:
+	void _Add(double x, double y, PixelPoint::Command command)
+	{
+		// Whole pixels within reach of int32.
+		const double kReach = 1 << 30;
+		if (fRectilinear) {
+			fRectilinear = x == floor(x) && y == floor(y) && fabs(x) < kReach
+				&& fabs(y) < kReach;
+		}
+		fPoints.push_back(PixelPoint{x, y, command});
+	}
+
+	// Every contour closes back to its start, as the rasterizer's do.
+	void _CloseContour()
+	{
+		if (!fRectilinear || fPoints.empty())
+			return;
+		size_t last = fPoints.size() - 1;
+		while (last > fStart && fPoints[last].command == PixelPoint::CLOSE)
+			last--;
+		const PixelPoint& start = fPoints[fStart];
+		const PixelPoint& end = fPoints[last];
+		fRectilinear = start.x == end.x || start.y == end.y;
+	}
+
+	Rasterizer&					fRasterizer;
+	std::vector<PixelPoint>&	fPoints;
+	size_t						fStart = 0;
+	bool						fRectilinear;
+};
+
+
 // Feeds the outline, mapped to pixels, to the rasterizer, charging its
 // points and the length of its edges inside the bitmap (clamping both ends
 // to the bitmap bounds what the clipped edge costs) to the budget. Returns
@@ -287,8 +474,8 @@ ApplyTransformer(const Transformer& transformer, agg::path_storage& path,
 template<class VertexSource>
 status_t
 AddToRasterizer(VertexSource& source, const agg::trans_affine& toPixels,
-	bool hinting, Rasterizer& rasterizer, GeometryBudget& budget, double width,
-	double height)
+	bool hinting, PointRecorder& rasterizer, GeometryBudget& budget,
+	double width, double height)
 {
 	source.rewind(0);
 	double x;
@@ -384,8 +571,10 @@ CurveApproximation(const Shape& shape, double scale)
 
 status_t
 RasterizeShape(const Icon& icon, const Shape& shape, double scale,
-	int32 width, int32 height, GeometryBudget& budget, Rasterizer& rasterizer)
+	int32 width, int32 height, GeometryBudget& budget, Rasterizer& rasterizer,
+	ShapeCoverage& direct, bool* filled)
 {
+	*filled = false;
 	rasterizer.reset();
 	agg::trans_affine toPixels = ToAgg(shape.transformation);
 	toPixels *= agg::trans_affine_scaling(scale);
@@ -397,29 +586,35 @@ RasterizeShape(const Icon& icon, const Shape& shape, double scale,
 		return B_ERROR;
 
 	rasterizer.clip_box(0, 0, width, height);
+	PointRecorder recorder(rasterizer);
 	// Curves are flattened before the transformers, so their precision has
 	// to anticipate what these make of them.
 	agg::conv_curve<agg::path_storage> curves(outline);
 	curves.approximation_scale(CurveApproximation(shape, scale));
+	status_t status;
 	if (shape.transformers.empty()) {
-		return AddToRasterizer(curves, toPixels, shape.hinting, rasterizer,
+		status = AddToRasterizer(curves, toPixels, shape.hinting, recorder,
 			budget, width, height);
+	} else {
+		agg::path_storage stages[2];
+		if (!BoundedConcat(curves, stages[0], budget))
+			return B_BAD_DATA;
+		int current = 0;
+		for (const Transformer& transformer : shape.transformers) {
+			agg::path_storage& next = stages[1 - current];
+			next.remove_all();
+			status = ApplyTransformer(transformer, stages[current], next,
+				budget);
+			if (status != B_OK)
+				return status;
+			current = 1 - current;
+		}
+		status = AddToRasterizer(stages[current], toPixels, shape.hinting,
+			recorder, budget, width, height);
 	}
-	agg::path_storage stages[2];
-	if (!BoundedConcat(curves, stages[0], budget))
-		return B_BAD_DATA;
-	int current = 0;
-	for (const Transformer& transformer : shape.transformers) {
-		agg::path_storage& next = stages[1 - current];
-		next.remove_all();
-		status_t status = ApplyTransformer(transformer, stages[current], next,
-			budget);
-		if (status != B_OK)
-			return status;
-		current = 1 - current;
-	}
-	return AddToRasterizer(stages[current], toPixels, shape.hinting,
-		rasterizer, budget, width, height);
+	if (status == B_OK)
+		*filled = recorder.Finish(width, height, direct);
+	return status;
 }
 
 } // namespace icon

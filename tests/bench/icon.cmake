@@ -6,6 +6,10 @@ elseif(TOLM_BENCH AND TARGET PkgConfig::RSVG)
 	target_link_libraries(icon_bench PRIVATE be_graphics icon PkgConfig::RSVG
 		benchmark::benchmark)
 	target_compile_definitions(icon_bench PRIVATE
-		TOLM_FIXTURES="${TOLM_FIXTURES}")
+		TOLM_FIXTURES="${TOLM_FIXTURES}"
+		TOLM_ICONS="${CMAKE_BINARY_DIR}/icons")
 	tolm_warnings(icon_bench)
+	if(TARGET tolm_icons)
+		add_dependencies(icon_bench tolm_icons)
+	endif()
 endif()

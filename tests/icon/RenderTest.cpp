@@ -715,3 +715,79 @@ TEST(Render, SurvivesDamagedGeometry)
 }
 
 } // namespace
+
+
+// Outlines of whole pixels joined by horizontal and vertical edges are
+// filled without the rasterizer; a point put a little way along each edge
+// (the same outline, but no longer all whole pixels) sends it through the
+// rasterizer, which must find the same pixels.
+TEST(Render, RectilinearOutlinesFillAsTheRasterizerDoes)
+{
+	const auto halved = [](const Path& path) {
+		Path result = path;
+		result.vertices.clear();
+		const std::vector<Vertex>& v = path.vertices;
+		for (size_t i = 0; i < v.size(); i++) {
+			const Point& a = v[i].point;
+			const Point& b = v[(i + 1) % v.size()].point;
+			result.vertices.push_back(v[i]);
+			if (i + 1 < v.size() || path.closed) {
+				// A tenth of a unit along: off the pixel grid at any size.
+				const float length = fabsf(b.x - a.x) + fabsf(b.y - a.y);
+				result.vertices.push_back(Corner(a.x + (b.x - a.x) / length
+					* 0.1f, a.y + (b.y - a.y) / length * 0.1f));
+			}
+		}
+		return result;
+	};
+	const auto addShape = [](Icon& icon, const Style& style,
+			const std::vector<Path>& paths) {
+		Shape& shape = AddShape(icon, style, {});
+		for (const Path& path : paths) {
+			shape.pathIndices.push_back((int32)icon.paths.size());
+			icon.paths.push_back(path);
+		}
+	};
+	const Matrix kGradient = Then(Scaling(0.3, 0.3), Translation(20, 20));
+	struct {
+		const char*			name;
+		std::vector<Path>	paths;
+		Style				style;
+	} cases[] = {
+		{"overlapping, the same way round",
+			{Rectangle(4, 4, 40, 40), Rectangle(20, 20, 60, 60)},
+			Solid(200, 40, 40)},
+		{"a hole, the other way round",
+			{Rectangle(4, 4, 60, 60), Polygon({{16, 16}, {16, 48}, {48, 48},
+				{48, 16}})},
+			Solid(40, 200, 40, 160)},
+		{"an L beyond the bitmap",
+			{Polygon({{-8, -8}, {72, -8}, {72, 12}, {12, 12}, {12, 72},
+				{-8, 72}})},
+			GradientStyle(GRADIENT_LINEAR, kGradient,
+				{{0, {0, 0, 255, 255}}, {1, {255, 255, 0, 255}}})},
+		{"open, closed by the rasterizer",
+			{Polygon({{8, 8}, {56, 8}, {56, 32}, {8, 32}}, false)},
+			GradientStyle(GRADIENT_CIRCULAR, kGradient,
+				{{0, {255, 255, 255, 128}}, {1, {0, 0, 0, 255}}})},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		Icon direct;
+		Icon rasterized;
+		// Under and over a circle, so that the shapes share pixels.
+		for (Icon* icon : {&direct, &rasterized})
+			AddShape(*icon, Solid(30, 30, 90), {Circle(32, 32, 20)});
+		addShape(direct, c.style, c.paths);
+		std::vector<Path> paths;
+		for (const Path& path : c.paths)
+			paths.push_back(halved(path));
+		addShape(rasterized, c.style, paths);
+		for (Icon* icon : {&direct, &rasterized})
+			AddShape(*icon, Solid(250, 250, 250, 200), {Circle(40, 24, 9)});
+		for (int32 size : {16, 64, 100}) {
+			EXPECT_TRUE(Render(direct, size) == Render(rasterized, size))
+				<< size;
+		}
+	}
+}
