@@ -306,6 +306,23 @@ PassPainter::_Share(const PreparedShape& shape, const ShapeCoverage::Row& row,
 					share(begin, end);
 					return;
 				}
+				// Pixels are taken only where shapes have shared (looked
+				// through while that is quicker than looking at them).
+				bool untouched = fShared.size() <= 16;
+				for (size_t i = 0; untouched && i < fShared.size(); i++) {
+					const Interval& shared = fShared[i];
+					untouched = shared.begin >= end || shared.end <= begin;
+				}
+				if (untouched) {
+					if (solid) {
+						_PaintSolid(paint, span, begin - span.x, end - span.x,
+							pixels);
+					} else {
+						_PaintGradient(paint, index, span, begin - span.x,
+							end - span.x, y, pixels);
+					}
+					return;
+				}
 				for (int32 x = begin; x < end;) {
 					int32 next = RunEnd(taken, x, end, true);
 					if (next > x) {
