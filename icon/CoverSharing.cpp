@@ -95,6 +95,7 @@ PassPainter::PassPainter(int32 width, RampBlendFunction blend)
 	fMix(width),
 	fTaken(width),
 	fIndices(width),
+	fZeros(width),
 	fLater{0, 0},
 	fWidth(width),
 	fBlend(blend)
@@ -159,7 +160,7 @@ PassPainter::_CopyOpaque(int32 begin, int32 end, const Copy& copy)
 
 void
 PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row,
-	const Interval& later)
+	const Interval& later, const ColumnSet& hidden)
 {
 	fLater = later;
 	fActive.clear();
@@ -174,13 +175,13 @@ PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row,
 	if (fActive.size() == 1) {
 		const PreparedShape& shape = fShapes[fActive[0]];
 		_PaintAlone(shape, shape.coverage.rows[fCursors[fActive[0]]++], y,
-			row);
+			row, hidden);
 		return;
 	}
 
 	// The mix and what each pixel has taken are zero between rows; only
 	// the columns the shapes mix into are blended and cleared again.
-	fCovered.Clear();
+	fCovered = hidden;
 	fShared.clear();
 	for (size_t i = fActive.size(); i-- > 0;) {
 		const PreparedShape& shape = fShapes[fActive[i]];
@@ -202,23 +203,61 @@ PassPainter::PaintRow(size_t first, size_t end, int32 y, uint8* row,
 
 void
 PassPainter::_PaintAlone(const PreparedShape& shape,
-	const ShapeCoverage::Row& row, int32 y, uint8* pixels)
+	const ShapeCoverage::Row& row, int32 y, uint8* pixels,
+	const ColumnSet& hidden)
 {
 	const ShapeCoverage& coverage = shape.coverage;
-	if (shape.paint.kind == ShapePaint::SOLID) {
+	const auto paintSpans = [&](const auto& paint) {
 		for (uint32 s = row.first; s < row.first + row.count; s++) {
 			const SpanOf span(coverage, coverage.spans[s]);
-			_PaintSolid(shape.paint, span, 0, span.length, pixels);
+			if (hidden.IsEmpty())
+				paint(span, 0, span.length);
+			else {
+				hidden.Visit(span.x, span.x + span.length,
+					[&](int32 begin, int32 end) {
+						paint(span, begin - span.x, end - span.x);
+					});
+			}
 		}
+	};
+	if (shape.paint.kind == ShapePaint::SOLID) {
+		paintSpans([&](const SpanOf& span, int32 from, int32 to) {
+			_PaintSolid(shape.paint, span, from, to, pixels);
+		});
 		return;
 	}
 	WithIndex(shape.paint, [&](const auto& index) {
+		paintSpans([&](const SpanOf& span, int32 from, int32 to) {
+			_PaintGradient(shape.paint, index, span, from, to, y, pixels);
+		});
+	});
+}
+
+
+void
+PassPainter::Hide(size_t first, size_t end, int32 y, ColumnSet& hidden)
+{
+	fReached.Clear();
+	for (size_t k = end; k-- > first;) {
+		const PreparedShape& shape = fShapes[k];
+		const ShapeCoverage& coverage = shape.coverage;
+		const size_t cursor = fCursors[k];
+		if (cursor >= coverage.rows.size() || coverage.rows[cursor].y != y)
+			continue;
+		const ShapeCoverage::Row& row = coverage.rows[cursor];
+		const bool opaque = shape.paint.IsOpaque();
 		for (uint32 s = row.first; s < row.first + row.count; s++) {
 			const SpanOf span(coverage, coverage.spans[s]);
-			_PaintGradient(shape.paint, index, span, 0, span.length, y,
-				pixels);
+			if (opaque && span.solid && span.covers[0] == 255) {
+				fReached.Visit(span.x, span.x + span.length,
+					[&](int32 begin, int32 end) { hidden.Add(begin, end); });
+			}
 		}
-	});
+		for (uint32 s = row.first; s < row.first + row.count; s++) {
+			const SpanOf span(coverage, coverage.spans[s]);
+			fReached.Add(span.x, span.x + span.length);
+		}
+	}
 }
 
 
@@ -237,8 +276,9 @@ PassPainter::_PaintSolid(const ShapePaint& paint, const SpanOf& span,
 			});
 		return;
 	}
-	for (int32 i = from; i < to; i++)
-		BlendPixel(p + i * 4, color, span.Cover(i));
+	// Blended as a gradient whose every pixel takes the one colour.
+	fBlend(p + (size_t)from * 4, fZeros.data(), &paint.color,
+		span.solid ? nullptr : span.covers + from, span.covers[0], to - from);
 }
 
 

@@ -132,12 +132,20 @@ public:
 	// Starts a row: none of its columns finished.
 			void				StartRow() { fFinished.Clear(); }
 
+	// Adds to `hidden` the columns of row y where the topmost of shapes
+	// first ... end - 1 (one pass) covers fully and opaquely: that pass
+	// replaces whatever the passes before left there.
+			void				Hide(size_t first, size_t end, int32 y,
+									ColumnSet& hidden);
+
 	// Paints shapes first ... end - 1 (one pass) into row y, whose pixels
-	// are in working form, and moves their cursors on. Opaque pixels that
-	// nothing in the pass comes over, outside the columns `later` passes
-	// reach, are written as they end up in the bitmap: those of Finished().
+	// are in working form, but for the `hidden` columns, and moves their
+	// cursors on. Opaque pixels that nothing in the pass comes over,
+	// outside the columns `later` passes reach, are written as they end up
+	// in the bitmap: those of Finished().
 			void				PaintRow(size_t first, size_t end, int32 y,
-									uint8* row, const Interval& later);
+									uint8* row, const Interval& later,
+									const ColumnSet& hidden);
 
 	// The columns of the row finished so far.
 			const ColumnSet&	Finished() const { return fFinished; }
@@ -146,7 +154,7 @@ private:
 	// The shape's spans in row y, its colour blended at each pixel's cover.
 			void				_PaintAlone(const PreparedShape& shape,
 									const ShapeCoverage::Row& row, int32 y,
-									uint8* pixels);
+									uint8* pixels, const ColumnSet& hidden);
 	// Calls copy(begin, end, encoded) for the pieces of an opaque run:
 	// encoded (and finished) where no later pass comes.
 			template<class Copy>
@@ -175,7 +183,9 @@ private:
 			std::vector<uint32>	fMix;
 			std::vector<uint8>	fTaken;
 			std::vector<uint8>	fIndices;
+			std::vector<uint8>	fZeros;		// indices of a solid colour
 			ColumnSet			fCovered;
+			ColumnSet			fReached;
 			std::vector<Interval> fShared;
 			ColumnSet			fFinished;
 			Interval			fLater;

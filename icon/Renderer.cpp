@@ -153,6 +153,10 @@ Renderer::_Paint(const PreparedShape* shapes, size_t count,
 	painter.Start(shapes, count, firstRow);
 	const size_t passCount = passes.size() - 1;
 	std::vector<Interval> later(passCount);
+	// What the passes after each replace, whatever it leaves there: worked
+	// out where there are few passes (it costs per pass and row).
+	const size_t kMaxHidingPasses = 64;
+	std::vector<ColumnSet> hidden(passCount);
 	for (int32 y = firstRow; y < endRow; y++) {
 		uint8* row = fBits + (size_t)y * fBytesPerRow;
 		if (fClear)
@@ -179,9 +183,17 @@ Renderer::_Paint(const PreparedShape* shapes, size_t count,
 			ToWorkingRow(row + (size_t)reach.begin * 4,
 				reach.end - reach.begin, fHasAlpha);
 		}
+		hidden.back().Clear();
+		for (size_t i = passCount - 1; i-- > 0;) {
+			hidden[i] = hidden[i + 1];
+			if (passCount <= kMaxHidingPasses)
+				painter.Hide(passes[i + 1], passes[i + 2], y, hidden[i]);
+		}
 		painter.StartRow();
-		for (size_t i = 0; i < passCount; i++)
-			painter.PaintRow(passes[i], passes[i + 1], y, row, later[i]);
+		for (size_t i = 0; i < passCount; i++) {
+			painter.PaintRow(passes[i], passes[i + 1], y, row, later[i],
+				hidden[i]);
+		}
 		painter.Finished().Visit(reach.begin, reach.end,
 			[&](int32 from, int32 to) {
 				FromWorkingRow(row + (size_t)from * 4, to - from, fHasAlpha);
