@@ -183,11 +183,12 @@ Renderer::_Paint(const PreparedShape* shapes, size_t count,
 			ToWorkingRow(row + (size_t)reach.begin * 4,
 				reach.end - reach.begin, fHasAlpha);
 		}
-		hidden.back().Clear();
-		for (size_t i = passCount - 1; i-- > 0;) {
-			hidden[i] = hidden[i + 1];
-			if (passCount <= kMaxHidingPasses)
+		if (passCount <= kMaxHidingPasses) {
+			hidden.back().Clear();
+			for (size_t i = passCount - 1; i-- > 0;) {
+				hidden[i] = hidden[i + 1];
 				painter.Hide(passes[i + 1], passes[i + 2], y, hidden[i]);
+			}
 		}
 		painter.StartRow();
 		for (size_t i = 0; i < passCount; i++) {

@@ -791,3 +791,42 @@ TEST(Render, RectilinearOutlinesFillAsTheRasterizerDoes)
 		}
 	}
 }
+
+
+// Shapes of a pass share each pixel's cover from the top down, as the
+// platform's compound rasterizer does, so opaque shapes meeting in a pixel
+// fill it; a shape whose style has transparency starts a pass of its own
+// and is blended over what the shapes before left.
+TEST(Render, ShapesOfAPassShareCover)
+{
+	struct {
+		const char*	name;
+		Path		below;
+		Path		above;
+		uint8		aboveAlpha;
+		bool		filled;		// column 10 fully opaque
+	} cases[] = {
+		{"abutting in a pixel", Rectangle(0, 0, 10.5f, 64),
+			Rectangle(10.5f, 0, 64, 64), 255, true},
+		// Geometry would leave half the pixel empty; shared cover adds up.
+		{"over the same half", Rectangle(10, 0, 10.5f, 64),
+			Rectangle(10, 0, 10.5f, 64), 255, true},
+		{"translucent above: a pass of its own", Rectangle(10, 0, 10.5f, 64),
+			Rectangle(10, 0, 10.5f, 64), 254, false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		Icon icon;
+		AddShape(icon, Solid(220, 0, 0), {c.below});
+		AddShape(icon, Solid(0, 0, 220, c.aboveAlpha), {c.above});
+		std::vector<uint8> pixels = Render(icon, 64);
+		const uint8* p = PixelAt(pixels, 64, 10, 32);
+		if (c.filled)
+			EXPECT_EQ(255, p[3]);
+		else
+			EXPECT_LT(p[3], 250);
+		// Both colours show, mixed in linear light.
+		EXPECT_GT(p[0], 100);
+		EXPECT_GT(p[2], 100);
+	}
+}
