@@ -358,7 +358,7 @@ FillRectilinear(const std::vector<PixelPoint>& points, int32 width,
 				if (winding == 0)
 					break;
 			}
-			const int32 from = std::max(0, crossing[i].x);
+			const int32 from = std::max((int32)0, crossing[i].x);
 			const int32 to = k < n ? std::min(width, crossing[k].x) : from;
 			if (from < to)
 				coverage.AddFull(y, from, to - from);
