@@ -6,8 +6,8 @@
 // of a large render. Rows are sorted by x only: cells of equal x are summed
 // by the sweep, so their order makes no difference to the coverage.
 //
-// Include before anything that instantiates the rasterizer (it is the one
-// user in the library, in Renderer.cpp).
+// Include before anything that instantiates the rasterizer (Outline.h does,
+// for every user in the library).
 
 #include <agg_rasterizer_scanline_aa_nogamma.h>
 

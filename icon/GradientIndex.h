@@ -9,8 +9,9 @@
 #include "icon/Icon.h"
 #include "icon/SquareRoots.h"
 
+#include "icon/Projective.h"
+
 #include <agg_trans_affine.h>
-#include <agg_trans_perspective.h>
 
 #include <math.h>
 #include <string.h>
@@ -195,7 +196,7 @@ private:
 	}
 
 	template<GradientKind kKind, class Sink>
-	static void _Walk(const agg::trans_perspective& map, const uint8* roots,
+	static void _Walk(const Projective& map, const uint8* roots,
 		Sink indices, int x, int y, int from, int to)
 	{
 		for (int i = from; i < to; i++) {
@@ -280,14 +281,14 @@ private:
 	}
 
 	template<class Sink>
-	static void _Circular(const agg::trans_perspective& map,
+	static void _Circular(const Projective& map,
 		const uint8* roots, Sink indices, int x, int y, int, int from, int to)
 	{
 		_Walk<GRADIENT_CIRCULAR, Sink>(map, roots, indices, x, y, from, to);
 	}
 
 	template<class Sink>
-	static void _Linear(const agg::trans_perspective& map,
+	static void _Linear(const Projective& map,
 		const uint8* roots, Sink indices, int x, int y, int, int from, int to)
 	{
 		_Walk<GRADIENT_LINEAR, Sink>(map, roots, indices, x, y, from, to);

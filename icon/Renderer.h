@@ -5,36 +5,36 @@
 #include "icon/Icon.h"
 #include "icon/RampBlend.h"
 
+#include <vector>
+
 namespace icon {
+
+struct PreparedShape;
 
 // Draws an icon into a plain buffer of 32-bit pixels: B, G, R, A bytes with
 // straight alpha (B_RGBA32 memory order), or B, G, R, x for B_RGB32, where
 // the icon lands on the buffer as an opaque background and x becomes 255.
+// The pixels are those the platform's own renderer gives.
 //
 // The canvas of 64 units maps onto the buffer's width (scale = width / 64);
 // rows beyond 64 units stay as they are, a shorter buffer cuts the icon off.
-// The pipeline, for each shape in list order:
-//   1. visibility: the shape is drawn when scale >= its minimum and
-//      (scale <= its maximum, or the maximum is 4 or more);
-//   2. outline: its paths, curves flattened to the final pixel precision;
-//   3. transformers in list order (affine, contour, perspective, stroke);
-//   4. the shape matrix, then the canvas scale; hinting rounds every vertex
-//      to the pixel grid;
-//   5. anti-aliased non-zero rasterizing, painted with the style's colour or
-//      gradient (256-entry ramp; the gradient follows the shape matrix and
-//      perspective transformers unless it does not inherit);
-//   6. blending over what is there, in straight alpha (see StraightBgra in
-//      the source).
+// The road of one icon:
+//   1. every shape that shows at the scale (scale >= its minimum, and
+//      scale <= its maximum or the maximum is 4 or more) is rasterized on
+//      its own (see Outline): its paths, curves flattened, its transformers
+//      in list order, the shape matrix and the scale, hinting; anti-aliased,
+//      non-zero;
+//   2. it is coloured (see GradientSpans) in linear light, premultiplied;
+//   3. the shapes are painted together in passes (see CoverSharing), a new
+//      pass before each shape whose style has transparency;
+//   4. the pixels the icon reaches go back to straight sRGB (LinearLight).
 // Damaged geometry (non-finite numbers, singular gradient matrices) leaves
 // the affected shape out. An icon whose geometry exceeds the budget (see
-// GeometryBudget) fails with B_BAD_DATA, the buffer partly drawn or not at
-// all.
+// GeometryBudget) fails with B_BAD_DATA, the buffer as it was.
 //
-// On large bitmaps (see SetLargeFrom) steps 2 to 5 run for every shape
-// first, several at once on the band pool's threads; the painting then goes
-// row by row in horizontal bands, shapes still in order, and leaves out the
-// pixels a later opaque shape covers fully. The bytes are those of painting
-// each shape as it is swept, on one thread.
+// On large bitmaps (see SetLargeFrom) the shapes are rasterized several at
+// once on the band pool's threads and painted in horizontal bands, with
+// the bytes of one thread.
 class Renderer {
 public:
 								Renderer(uint8* bits, int32 width,
@@ -60,10 +60,9 @@ public:
 			void				SetThreads(int32 threads)
 									{ fThreads = threads; }
 
-	// From how many pixels on a bitmap counts as large: its shapes are
-	// prepared before painting, which then skips what later opaque shapes
-	// cover, in bands on several threads. The bytes are the same either
-	// way; the default is where that starts to pay.
+	// From how many pixels on a bitmap counts as large: drawn on several
+	// threads. The bytes are the same either way; the default is where
+	// that starts to pay.
 			void				SetLargeFrom(int64 pixels)
 									{ fLargeFrom = pixels; }
 
@@ -73,11 +72,12 @@ public:
 			void				SetClearFirst(bool clear) { fClear = clear; }
 
 private:
-	// Paints count PreparedShapes (see the source) into rows firstRow ...
-	// endRow - 1, readying the rows first when asked.
-			void				_Paint(const void* shapes, size_t count,
-									bool readyRows, int32 firstRow,
-									int32 endRow) const;
+	// Paints the passes of count prepared shapes (bounds by shape index)
+	// into rows firstRow ... endRow - 1.
+			void				_Paint(const PreparedShape* shapes,
+									size_t count,
+									const std::vector<size_t>& passes,
+									int32 firstRow, int32 endRow) const;
 
 			uint8*				fBits;
 			int32				fWidth;

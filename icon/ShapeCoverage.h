@@ -72,6 +72,20 @@ struct ShapeCoverage {
 			rows.push_back(row);
 	}
 
+	// Adds a run of fully covered pixels to row y, which is the last row or
+	// one below it.
+	void AddFull(int32 y, int32 x, int32 length)
+	{
+		if (rows.empty() || rows.back().y != y)
+			rows.push_back(Row{y, (uint32)spans.size(), 0});
+		Span& kept = spans.emplace_back();
+		kept.x = x;
+		kept.length = -length;
+		kept.covers = (uint32)covers.size();
+		covers.push_back(255);
+		rows.back().count++;
+	}
+
 	// The first row at or below y.
 	size_t FirstRowFrom(int32 y) const
 	{

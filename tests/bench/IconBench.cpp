@@ -1,10 +1,11 @@
 // Rendering icons through BIconUtils::GetVectorIcon, reading the data
 // included, at 16, 64, 256 and 1024 px; and the same drawings written as
 // SVG through librsvg (parsing included) for comparison. The drawings are
-// made here or are the platform's own documents and flat icons, whose SVG
-// comes from the project's writer (close enough where SVG lacks a
-// gradient kind, which does not matter for timing). After the runs a table
-// gives ours / librsvg per drawing and size.
+// made here, are the program's own ("next", the board) or the platform's
+// documents and flat icons, whose SVG comes from the project's writer
+// (close enough where SVG lacks a gradient kind, which does not matter for
+// timing). After the runs a table gives ours / librsvg per drawing and
+// size.
 
 #include <Bitmap.h>
 #include <IconUtils.h>
@@ -132,11 +133,12 @@ AddStrokes(std::vector<Drawing>& drawings)
 // A platform file as it is, with its drawing written as SVG. A file that
 // is missing or does not read is left out, with a note.
 void
-AddFixture(std::vector<Drawing>& drawings, const char* name)
+AddFixture(std::vector<Drawing>& drawings, const char* name,
+	const char* folder = TOLM_FIXTURES)
 {
 	Drawing drawing;
 	drawing.name = name;
-	std::string path = std::string(TOLM_FIXTURES) + "/" + name;
+	std::string path = std::string(folder) + "/" + name;
 	FILE* file = fopen(path.c_str(), "rb");
 	if (file == nullptr) {
 		fprintf(stderr, "%s: cannot open, left out\n", path.c_str());
@@ -241,6 +243,12 @@ main(int argc, char** argv)
 	AddFixture(drawings, "HaikuDepot_Native.iom");
 	AddFixture(drawings, "src_apps_webpositive_WebPositive-rdef_788.hvif");
 	AddFixture(drawings, "src_kits_tracker_TrackerIcons-rdef_27189.hvif");
+	// Flat drawings of pixel-aligned rectangles.
+	AddFixture(drawings, "Deskbar_Window_Hidden.iom");
+	AddFixture(drawings, "TO-Tonga.iom");
+	// The program's own.
+	AddFixture(drawings, "next.iom", TOLM_ICONS);
+	AddFixture(drawings, "board.iom", TOLM_ICONS);
 
 	for (const Drawing& drawing : drawings) {
 		for (int size : kSizes) {

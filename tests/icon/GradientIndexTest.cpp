@@ -4,6 +4,8 @@
 
 #include "icon/GradientIndex.h"
 
+#include <agg_trans_perspective.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,9 +72,11 @@ TEST(GradientIndex, PiecesOfASpanGiveTheIndicesOfTheWhole)
 	agg::trans_affine steep(3.7, 1.3, -0.9, 2.1, -500, 800);
 	ExpectPiecesMatchTheWhole(steep, "steep");
 	const double quad[8] = {0, 0, 64, 0, 60, 64, 4, 60};
-	agg::trans_perspective perspective(0, 0, 700, 700, quad);
-	perspective.invert();
-	ExpectPiecesMatchTheWhole(perspective, "perspective");
+	agg::trans_perspective square(0, 0, 700, 700, quad);
+	square.invert();
+	double m[9];
+	square.store_to(m);
+	ExpectPiecesMatchTheWhole(icon::Projective(m), "perspective");
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
 #include "icon/RampBlend.h"
-#include "icon/Reciprocals.h"
 #include "icon/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +34,6 @@ struct Sequence {
 };
 
 
-// Every numerator the straight-alpha blend can make, by every total.
-TEST(RampBlend, DivisionByReciprocalIsExact)
-{
-	for (uint32 d = 1; d < 256; d++) {
-		uint32 wrong = 0;
-		for (uint32 n = 0; n < 65536; n++)
-			wrong += icon::DivideByAlpha(n, d) != n / d;
-		EXPECT_EQ(0u, wrong) << "by " << d;
-	}
-}
-
-
 TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
 {
 	icon::RampBlendFunction sse2 = icon::RampBlendSse2();
@@ -56,8 +43,12 @@ TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
 	Sequence random;
 	uint32 ramp[256];
 	for (int i = 0; i < 256; i++) {
+		// Premultiplied: no component above alpha.
 		uint8 alpha = i < 16 ? 0 : i < 32 ? 255 : random.Next();
-		ramp[i] = random.Next() | random.Next() << 8 | random.Next() << 16
+		uint32 components[3];
+		for (uint32& component : components)
+			component = i < 16 ? 0 : random.Next() % (alpha + 1);
+		ramp[i] = components[0] | components[1] << 8 | components[2] << 16
 			| (uint32)alpha << 24;
 	}
 	const int32 count = 4099;	// groups of four and a tail
@@ -75,25 +66,16 @@ TEST(RampBlend, Sse2MatchesScalarOnEveryKindOfRun)
 		target[i * 4 + 3] = alpha;
 	}
 
-	for (bool opaque : {false, true}) {
-		for (int coverage : {-1, 0, 128, 255}) {
-			SCOPED_TRACE(testing::Message() << "opaque " << opaque
-				<< ", cover " << coverage);
-			std::vector<uint8> scalar = target;
-			if (opaque) {
-				// B_RGB32 targets carry 255 in their fourth byte.
-				for (int32 i = 0; i < count; i++)
-					scalar[i * 4 + 3] = 255;
-			}
-			std::vector<uint8> vector = scalar;
-			const uint8* perPixel = coverage < 0 ? covers.data() : nullptr;
-			uint8 constant = coverage < 0 ? 0 : (uint8)coverage;
-			icon::BlendRampScalar(scalar.data(), indices.data(), ramp,
-				perPixel, constant, count, opaque);
-			sse2(vector.data(), indices.data(), ramp, perPixel, constant,
-				count, opaque);
-			EXPECT_EQ(scalar, vector);
-		}
+	for (int coverage : {-1, 0, 128, 255}) {
+		SCOPED_TRACE(testing::Message() << "cover " << coverage);
+		std::vector<uint8> scalar = target;
+		std::vector<uint8> vector = scalar;
+		const uint8* perPixel = coverage < 0 ? covers.data() : nullptr;
+		uint8 constant = coverage < 0 ? 0 : (uint8)coverage;
+		icon::BlendRampScalar(scalar.data(), indices.data(), ramp, perPixel,
+			constant, count);
+		sse2(vector.data(), indices.data(), ramp, perPixel, constant, count);
+		EXPECT_EQ(scalar, vector);
 	}
 }
 
@@ -168,8 +150,8 @@ TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 
 // Band edges fall at odd rows of shapes, gradients and strokes; the
 // bitmap is prefilled so the clearing of each band counts too. The first
-// render paints each shape as it is swept, the others keep every shape's
-// coverage first and leave out what later opaque shapes hide.
+// render goes the way of small bitmaps, the others that of large ones:
+// shapes rasterized on several threads, painted in bands.
 void
 ExpectWaysOfPaintingAgree(int32 width, int32 height)
 {
@@ -180,10 +162,10 @@ ExpectWaysOfPaintingAgree(int32 width, int32 height)
 		int64		largeFrom;
 	};
 	const Way ways[] = {
-		{"as swept", 1, INT64_MAX},
-		{"kept, one thread", 1, 0},
-		{"kept, 3 bands", 3, 0},
-		{"kept, the pool", 0, 0},
+		{"small", 1, INT64_MAX},
+		{"large, one thread", 1, 0},
+		{"large, 3 bands", 3, 0},
+		{"large, the pool", 0, 0},
 	};
 	for (const std::string& name : FixtureIcons()) {
 		SCOPED_TRACE(name);

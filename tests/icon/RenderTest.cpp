@@ -392,9 +392,18 @@ TEST(GradientRamp, PlacesAndBlendsStops)
 		{"smooth curve", {{0, kBlack}, {1, kWhite}}, INTERPOLATION_SMOOTH,
 			{{51, {20, 20, 20, 255}}, {204, {235, 235, 235, 255}},
 				{0, kBlack}, {255, kWhite}}},
+		// Where stops share a place, the place takes the first of them and
+		// the ramp goes on from the last; at the end, the first is what
+		// remains.
 		{"two stops at one offset make an edge",
 			{{0, kRed}, {0.5f, kRed}, {0.5f, kBlue}, {1, kBlue}},
-			INTERPOLATION_LINEAR, {{127, kRed}, {128, kBlue}, {200, kBlue}}},
+			INTERPOLATION_LINEAR, {{128, kRed}, {129, kBlue}, {200, kBlue}}},
+		{"of two stops at the end the first stays",
+			{{0, kRed}, {1, kBlack}, {1, kWhite}}, INTERPOLATION_LINEAR,
+			{{254, {1, 0, 0, 255}}, {255, kBlack}}},
+		{"of two stops at the start the last stays",
+			{{0, kRed}, {0, kBlue}, {1, kBlue}}, INTERPOLATION_LINEAR,
+			{{0, kBlue}, {1, kBlue}}},
 		{"end colours repeat", {{0.25f, kRed}, {0.5f, kBlue}},
 			INTERPOLATION_LINEAR,
 			{{0, kRed}, {63, kRed}, {128, kBlue}, {255, kBlue}}},
@@ -452,6 +461,9 @@ TEST(Visibility, FollowsTheScaleRange)
 }
 
 
+// Colours are blended in linear light and premultiplied, as the platform
+// does, then handed back in straight alpha: a translucent layer keeps its
+// colour, an anti-aliased edge its colour within the 8-bit tables' steps.
 TEST(Render, ResultIsStraightAlpha)
 {
 	Icon icon;
@@ -461,8 +473,9 @@ TEST(Render, ResultIsStraightAlpha)
 	const uint8* corner = PixelAt(pixels, 64, 2, 2);
 	EXPECT_EQ(0, corner[0]);
 	EXPECT_EQ(0, corner[1]);
-	EXPECT_EQ(255, corner[2]);
-	EXPECT_EQ(128, corner[3]);
+	// 255 * 128 >> 8 = 127 premultiplied; alpha 255 - 127 * 255 / 256.
+	EXPECT_EQ(254, corner[2]);
+	EXPECT_EQ(129, corner[3]);
 
 	Icon lone;
 	AddShape(lone, Solid(0, 200, 100), {Circle(32, 32, 20)});
@@ -470,22 +483,20 @@ TEST(Render, ResultIsStraightAlpha)
 	int edges = 0;
 	for (int32 i = 0; i < 64 * 64; i++) {
 		const uint8* p = pixels.data() + i * 4;
-		if (p[3] == 0 || p[3] == 255)
+		if (p[3] < 64 || p[3] == 255)
 			continue;
 		edges++;
-		// An anti-aliased edge keeps its colour exactly and only loses
-		// alpha, however faint it is.
-		EXPECT_EQ(100, p[0]) << (int)p[3];
-		EXPECT_EQ(200, p[1]) << (int)p[3];
+		EXPECT_NEAR(100, p[0], 3) << (int)p[3];
+		EXPECT_NEAR(200, p[1], 3) << (int)p[3];
 		EXPECT_EQ(0, p[2]);
 	}
-	EXPECT_GT(edges, 50);
+	EXPECT_GT(edges, 40);
 }
 
 
-// Source over what the buffer holds, all in straight alpha: over nothing
-// the source is kept, over opaque pixels it mixes, over translucent ones
-// alpha adds up and the colour is weighted by each side's share.
+// Source over what the buffer holds, in linear light: the buffer's
+// straight sRGB pixels are read through the gamma table and premultiplied,
+// blended by the platform's integer rules and straightened again.
 TEST(Render, BlendsOverWhatIsThere)
 {
 	struct {
@@ -495,19 +506,22 @@ TEST(Render, BlendsOverWhatIsThere)
 		uint8		expected[4];
 		bool		hasAlpha = true;
 	} cases[] = {
-		{"over nothing", {0, 0, 0, 0}, {255, 0, 0, 128}, {0, 0, 255, 128}},
+		{"over nothing", {0, 0, 0, 0}, {255, 0, 0, 128}, {0, 0, 254, 129}},
 		{"colour of a transparent pixel is ignored", {9, 9, 9, 0},
-			{255, 0, 0, 128}, {0, 0, 255, 128}},
+			{255, 0, 0, 128}, {0, 0, 254, 129}},
+		// Half of 255 in linear light is 186 in sRGB, not 128.
 		{"over opaque white", {255, 255, 255, 255}, {255, 0, 0, 128},
-			{127, 127, 255, 255}},
-		{"opaque source replaces", {10, 20, 30, 77}, {1, 2, 3, 255},
-			{3, 2, 1, 255}},
-		// 128 + 128 * 127 / 255 = 192; red 255 * 128 / 192, blue
-		// 255 * 64 / 192.
+			{185, 185, 254, 255}},
+		{"over opaque black", {0, 0, 0, 255}, {255, 255, 255, 128},
+			{186, 186, 186, 255}},
+		{"opaque source replaces", {10, 20, 30, 77}, {240, 120, 60, 255},
+			{61, 120, 240, 255}},
+		{"dark tones posterise", {10, 20, 30, 77}, {3, 2, 1, 255},
+			{0, 0, 0, 255}},
 		{"over translucent", {255, 0, 0, 128}, {255, 0, 0, 128},
-			{85, 0, 170, 192}},
+			{154, 0, 212, 192}},
 		{"no alpha channel: x is ignored and becomes 255", {255, 255, 255, 0},
-			{255, 0, 0, 128}, {127, 127, 255, 255}, false},
+			{255, 0, 0, 128}, {185, 185, 254, 255}, false},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -522,7 +536,7 @@ TEST(Render, BlendsOverWhatIsThere)
 			c.hasAlpha));
 		for (int32 x : {2, 6}) {
 			for (int k = 0; k < 4; k++)
-				EXPECT_NEAR(c.expected[k], pixels[x * 4 + k], 1) << k;
+				EXPECT_EQ(c.expected[k], pixels[x * 4 + k]) << k;
 		}
 	}
 }
@@ -701,3 +715,118 @@ TEST(Render, SurvivesDamagedGeometry)
 }
 
 } // namespace
+
+
+// Outlines of whole pixels joined by horizontal and vertical edges are
+// filled without the rasterizer; a point put a little way along each edge
+// (the same outline, but no longer all whole pixels) sends it through the
+// rasterizer, which must find the same pixels.
+TEST(Render, RectilinearOutlinesFillAsTheRasterizerDoes)
+{
+	const auto halved = [](const Path& path) {
+		Path result = path;
+		result.vertices.clear();
+		const std::vector<Vertex>& v = path.vertices;
+		for (size_t i = 0; i < v.size(); i++) {
+			const Point& a = v[i].point;
+			const Point& b = v[(i + 1) % v.size()].point;
+			result.vertices.push_back(v[i]);
+			if (i + 1 < v.size() || path.closed) {
+				// A tenth of a unit along: off the pixel grid at any size.
+				const float length = fabsf(b.x - a.x) + fabsf(b.y - a.y);
+				result.vertices.push_back(Corner(a.x + (b.x - a.x) / length
+					* 0.1f, a.y + (b.y - a.y) / length * 0.1f));
+			}
+		}
+		return result;
+	};
+	const auto addShape = [](Icon& icon, const Style& style,
+			const std::vector<Path>& paths) {
+		Shape& shape = AddShape(icon, style, {});
+		for (const Path& path : paths) {
+			shape.pathIndices.push_back((int32)icon.paths.size());
+			icon.paths.push_back(path);
+		}
+	};
+	const Matrix kGradient = Then(Scaling(0.3, 0.3), Translation(20, 20));
+	struct {
+		const char*			name;
+		std::vector<Path>	paths;
+		Style				style;
+	} cases[] = {
+		{"overlapping, the same way round",
+			{Rectangle(4, 4, 40, 40), Rectangle(20, 20, 60, 60)},
+			Solid(200, 40, 40)},
+		{"a hole, the other way round",
+			{Rectangle(4, 4, 60, 60), Polygon({{16, 16}, {16, 48}, {48, 48},
+				{48, 16}})},
+			Solid(40, 200, 40, 160)},
+		{"an L beyond the bitmap",
+			{Polygon({{-8, -8}, {72, -8}, {72, 12}, {12, 12}, {12, 72},
+				{-8, 72}})},
+			GradientStyle(GRADIENT_LINEAR, kGradient,
+				{{0, {0, 0, 255, 255}}, {1, {255, 255, 0, 255}}})},
+		{"open, closed by the rasterizer",
+			{Polygon({{8, 8}, {56, 8}, {56, 32}, {8, 32}}, false)},
+			GradientStyle(GRADIENT_CIRCULAR, kGradient,
+				{{0, {255, 255, 255, 128}}, {1, {0, 0, 0, 255}}})},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		Icon direct;
+		Icon rasterized;
+		// Under and over a circle, so that the shapes share pixels.
+		for (Icon* icon : {&direct, &rasterized})
+			AddShape(*icon, Solid(30, 30, 90), {Circle(32, 32, 20)});
+		addShape(direct, c.style, c.paths);
+		std::vector<Path> paths;
+		for (const Path& path : c.paths)
+			paths.push_back(halved(path));
+		addShape(rasterized, c.style, paths);
+		for (Icon* icon : {&direct, &rasterized})
+			AddShape(*icon, Solid(250, 250, 250, 200), {Circle(40, 24, 9)});
+		for (int32 size : {16, 64, 100}) {
+			EXPECT_TRUE(Render(direct, size) == Render(rasterized, size))
+				<< size;
+		}
+	}
+}
+
+
+// Shapes of a pass share each pixel's cover from the top down, as the
+// platform's compound rasterizer does, so opaque shapes meeting in a pixel
+// fill it; a shape whose style has transparency starts a pass of its own
+// and is blended over what the shapes before left.
+TEST(Render, ShapesOfAPassShareCover)
+{
+	struct {
+		const char*	name;
+		Path		below;
+		Path		above;
+		uint8		aboveAlpha;
+		bool		filled;		// column 10 fully opaque
+	} cases[] = {
+		{"abutting in a pixel", Rectangle(0, 0, 10.5f, 64),
+			Rectangle(10.5f, 0, 64, 64), 255, true},
+		// Geometry would leave half the pixel empty; shared cover adds up.
+		{"over the same half", Rectangle(10, 0, 10.5f, 64),
+			Rectangle(10, 0, 10.5f, 64), 255, true},
+		{"translucent above: a pass of its own", Rectangle(10, 0, 10.5f, 64),
+			Rectangle(10, 0, 10.5f, 64), 254, false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		Icon icon;
+		AddShape(icon, Solid(220, 0, 0), {c.below});
+		AddShape(icon, Solid(0, 0, 220, c.aboveAlpha), {c.above});
+		std::vector<uint8> pixels = Render(icon, 64);
+		const uint8* p = PixelAt(pixels, 64, 10, 32);
+		if (c.filled)
+			EXPECT_EQ(255, p[3]);
+		else
+			EXPECT_LT(p[3], 250);
+		// Both colours show, mixed in linear light.
+		EXPECT_GT(p[0], 100);
+		EXPECT_GT(p[2], 100);
+	}
+}

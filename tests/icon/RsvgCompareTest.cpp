@@ -15,13 +15,23 @@ using namespace icontest;
 
 namespace {
 
-// Both rasterizers compute exact area coverage, but flatten curves and
-// place round joins a little differently, and our gradient is a 256-entry
-// ramp where cairo interpolates continuously: edge pixels may be off by a
-// few levels, rarely by more. So: mean channel difference at most 1 level,
-// and no more than 1 % of the pixels off by more than 16 levels.
-const double kMaxMean = 1.0;
-const int kAllowance = 16;
+// A check of geometry (shapes, transforms, gradients), not of blending:
+// cairo mixes colours in sRGB, we in linear light as the platform does, so
+// anti-aliased edges between colours and translucent layers differ by tens
+// of levels by design. Coverage does not depend on that: alpha is compared
+// closely. Both rasterizers compute exact area coverage but flatten curves
+// and place round joins a little differently: mean alpha difference at most
+// 1 level, no more than 1 % of the pixels off by more than 16. Colour is
+// compared loosely, enough to catch a misplaced shape or a wrong gradient:
+// mean at most 6 levels, no more than 1 % of the pixels off by more than 64
+// (a gradient's dark end posterises through the 8-bit tables).
+struct Tolerance {
+	double	maxMean;
+	int		allowance;
+};
+
+const Tolerance kAlpha = {1.0, 16};
+const Tolerance kColor = {6.0, 64};
 const double kPixelShare = 0.01;
 
 struct SvgCase {
@@ -178,14 +188,26 @@ TEST_P(SvgAgreement, AtIconAndLargeSizes)
 		std::vector<uint8_t> expected;
 		ASSERT_TRUE(RenderSvg(c.svg, size, &expected));
 		std::vector<uint8> ours = RenderPremultiplied(icon, size);
-		Difference d = Compare(ours.data(), expected.data(), size, size,
-			kAllowance);
-		printf("%s at %d px: mean %.3f, largest %d, %lld pixels over %d\n",
-			c.name, (int)size, d.meanChannel, d.maxChannel,
-			(long long)d.pixelsOver, kAllowance);
-		EXPECT_LE(d.meanChannel, kMaxMean);
-		EXPECT_LE(d.pixelsOver, (int64)(kPixelShare * size * size))
-			<< "largest difference " << d.maxChannel;
+		for (bool alpha : {true, false}) {
+			// Only the channels compared, the others zero on both sides.
+			std::vector<uint8> a = ours;
+			std::vector<uint8> b = expected;
+			for (size_t i = 0; i < a.size(); i++) {
+				if ((i % 4 == 3) != alpha)
+					a[i] = b[i] = 0;
+			}
+			const Tolerance& tolerance = alpha ? kAlpha : kColor;
+			Difference d = Compare(a.data(), b.data(), size, size,
+				tolerance.allowance);
+			const double mean = d.meanChannel * 4 / (alpha ? 1 : 3);
+			printf("%s at %d px, %s: mean %.3f, largest %d, %lld pixels over "
+				"%d\n", c.name, (int)size, alpha ? "alpha" : "colour", mean,
+				d.maxChannel, (long long)d.pixelsOver, tolerance.allowance);
+			EXPECT_LE(mean, tolerance.maxMean) << (alpha ? "alpha" : "colour");
+			EXPECT_LE(d.pixelsOver, (int64)(kPixelShare * size * size))
+				<< (alpha ? "alpha" : "colour") << ", largest difference "
+				<< d.maxChannel;
+		}
 	}
 }
 

@@ -4,15 +4,17 @@
 //
 // Tolerance for gradients: over pixels that both renderers cover fully, no
 // channel may differ by more than kMaxDifference and the mean difference
-// must stay under kMeanDifference. That allows for the 256-entry colour ramp
-// and rounding; a gradient mapped wrongly (shifted, turned, scaled) fails by
-// far more. Partly covered edge pixels are left out: the renderers
-// anti-alias differently.
+// must stay under kMeanDifference. That allows for the 256-entry colour ramp,
+// rounding, and our colours' way through the platform's 8-bit linear-light
+// tables and back, which posterises dark tones (sRGB 0 ... 40 come back up
+// to 14 levels off); a gradient mapped wrongly (shifted, turned, scaled)
+// fails by far more. Partly covered edge pixels are left out: the
+// renderers anti-alias differently.
 //
-// Whole icons have edges inside opaque areas too (a stroke over a fill), so
-// there at most kEdgeShare of the pixels may differ by more than
-// kEdgeDifference, and the mean over all channels must stay under
-// kIconMeanDifference.
+// Whole icons have edges inside opaque areas too (a stroke over a fill),
+// which we blend in linear light and cairo in sRGB, so there at most
+// kEdgeShare of the pixels may differ by more than kEdgeDifference, and the
+// mean over all channels must stay under kIconMeanDifference.
 
 #include "icon/FlatFormat.h"
 #include "icon/MessageFormat.h"
@@ -33,10 +35,10 @@ using namespace icon;
 
 namespace {
 
-const int kMaxDifference = 8;
-const double kMeanDifference = 1.5;
+const int kMaxDifference = 16;
+const double kMeanDifference = 2;
 const int kEdgeDifference = 32;
-const double kEdgeShare = 0.03;
+const double kEdgeShare = 0.05;
 const double kIconMeanDifference = 3;
 
 

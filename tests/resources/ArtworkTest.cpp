@@ -300,6 +300,9 @@ TEST(Artwork, NoShapeHasAVisibilityRange)
 // at 16 pixels, where a highlight covers a pixel or two in part, by 8. The
 // application icon's fine grey edges are held at 64 pixels only: the set's
 // drawings promise every shape at every size, the application icon does not.
+// Nor is a black piece's black fill at 16 pixels: shapes of one colour add
+// their covers in a pixel, so a fill boxed in by its own outline and its
+// neighbour's, less than a pixel apart, is already covered there.
 TEST(Artwork, EveryShapeShowsAt64And16Pixels)
 {
 	auto render = [&](const Icon& icon, int32 size) {
@@ -335,12 +338,185 @@ TEST(Artwork, EveryShapeShowsAt64And16Pixels)
 			const int least = size == 64 ? 16 : 8;
 			std::vector<uint8> whole = render(icon, size);
 			for (size_t i = 0; i < icon.shapes.size(); i++) {
+				const Style& style = icon.styles[icon.shapes[i].styleIndex];
+				if (size == 16 && name[0] == 'b' && name != "board"
+					&& !HasStroke(icon.shapes[i]) && !style.hasGradient
+					&& style.color == Rgb(0x000000))
+					continue;
 				Icon without = icon;
 				without.shapes.erase(without.shapes.begin() + i);
 				EXPECT_GE(difference(whole, render(without, size)), least)
 					<< "shape " << i << " \"" << icon.shapes[i].name
 					<< "\" does not show";
 			}
+		}
+	}
+}
+
+
+// #pragma mark - outlines
+
+
+// The application icon or one of the set.
+::testing::AssertionResult
+LoadAny(const std::string& name, Icon* icon)
+{
+	if (name != "Tolm-icon")
+		return LoadDocument(name, icon);
+	std::vector<uint8> data = ReadBytes(std::string(TOLM_ICON_DIR)
+		+ "/Tolm-icon.hvif");
+	if (ReadFlatIcon(data.data(), data.size(), icon) != B_OK)
+		return ::testing::AssertionFailure() << "Tolm-icon.hvif unreadable";
+	return ::testing::AssertionSuccess();
+}
+
+
+struct Vec {
+	double	x, y;
+};
+
+Vec operator-(Vec a, Vec b) { return Vec{a.x - b.x, a.y - b.y}; }
+double Cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double Length(Vec a) { return sqrt(Dot(a, a)); }
+
+
+// The path as a polyline, each curve cut into 24 pieces, points closer
+// than a hundredth of a unit merged (so that a touch, at a thousandth, is
+// never a neighbour's end); a closed path does not repeat its first point.
+std::vector<Vec>
+Flatten(const Path& path)
+{
+	std::vector<Vec> points;
+	auto add = [&](Vec p) {
+		if (points.empty() || Length(p - points.back()) > 1e-2)
+			points.push_back(p);
+	};
+	const size_t count = path.vertices.size();
+	add(Vec{path.vertices[0].point.x, path.vertices[0].point.y});
+	for (size_t i = 0; i + 1 < count + (path.closed ? 1 : 0); i++) {
+		const Vertex& from = path.vertices[i];
+		const Vertex& to = path.vertices[(i + 1) % count];
+		const int pieces = from.out == from.point && to.in == to.point ? 1 : 24;
+		for (int k = 1; k <= pieces; k++) {
+			double t = (double)k / pieces, u = 1 - t;
+			double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t,
+				d = t * t * t;
+			add(Vec{a * from.point.x + b * from.out.x + c * to.in.x
+					+ d * to.point.x,
+				a * from.point.y + b * from.out.y + c * to.in.y
+					+ d * to.point.y});
+		}
+	}
+	if (path.closed && points.size() > 1
+		&& Length(points.front() - points.back()) <= 1e-2)
+		points.pop_back();
+	return points;
+}
+
+
+double
+DistanceToSegment(Vec p, Vec a, Vec b)
+{
+	Vec ab = b - a;
+	double t = std::max(0.0, std::min(1.0, Dot(p - a, ab) / Dot(ab, ab)));
+	return Length(p - Vec{a.x + t * ab.x, a.y + t * ab.y});
+}
+
+
+// Where the path crosses or touches itself away from its joints, or folds
+// back along itself (a spur of no width); empty if nowhere.
+std::string
+SelfCrossing(const Path& path)
+{
+	const double touch = 1e-3;
+	std::vector<Vec> p = Flatten(path);
+	const size_t n = p.size();
+	const size_t edges = path.closed ? n : n - 1;
+	char text[96];
+	for (size_t i = 0; i < edges; i++) {
+		Vec a = p[i], b = p[(i + 1) % n];
+		// folding back at the joint with the next edge
+		if (i + 1 < edges || path.closed) {
+			Vec c = p[(i + 2) % n];
+			if (fabs(Cross(b - a, c - b)) <= touch * Length(b - a)
+				&& Dot(b - a, c - b) < 0) {
+				snprintf(text, sizeof(text), "folds back at %.2f,%.2f",
+					b.x, b.y);
+				return text;
+			}
+		}
+		for (size_t j = i + 2; j < edges; j++) {
+			if (path.closed && i == 0 && j == edges - 1)
+				continue;
+			Vec c = p[j], d = p[(j + 1) % n];
+			double d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a);
+			double d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
+			bool crosses = ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))
+				&& ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+			bool touches = DistanceToSegment(c, a, b) < touch
+				|| DistanceToSegment(d, a, b) < touch
+				|| DistanceToSegment(a, c, d) < touch
+				|| DistanceToSegment(b, c, d) < touch;
+			if (crosses || touches) {
+				snprintf(text, sizeof(text), "%s near %.2f,%.2f",
+					crosses ? "crosses itself" : "touches itself", a.x, a.y);
+				return text;
+			}
+		}
+	}
+	return std::string();
+}
+
+
+TEST(Artwork, SelfCrossingFindsCrossingsTouchesAndSpurs)
+{
+	auto line = [](std::vector<Point> points, bool closed) {
+		Path path;
+		for (const Point& p : points)
+			path.vertices.push_back(Vertex{p, p, p});
+		path.closed = closed;
+		return path;
+	};
+	struct Case {
+		const char*			what;
+		std::vector<Point>	points;
+		bool				closed;
+		bool				faulty;
+	} cases[] = {
+		{"square", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true, false},
+		{"open corner", {{0, 0}, {4, 0}, {4, 4}}, false, false},
+		{"bow tie", {{0, 0}, {4, 4}, {4, 0}, {0, 4}}, true, true},
+		{"pinch", {{0, 0}, {2, 2}, {4, 0}, {4, 4}, {2, 2}, {0, 4}}, true,
+			true},
+		{"spur", {{0, 0}, {4, 0}, {4, 4}, {4, 1}, {4, 4}, {0, 4}}, true,
+			true},
+		{"line traced twice", {{0, 0}, {0, 4}, {1, 4}, {0, 4}, {0, 1}},
+			false, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		EXPECT_EQ(c.faulty, !SelfCrossing(line(c.points, c.closed)).empty());
+	}
+}
+
+
+// No outline crosses or touches itself or traces a line twice: such a path
+// fills where its shape should not, or leaves a hairline spur.
+TEST(Artwork, NoPathCrossesItself)
+{
+	std::vector<std::string> names;
+	for (const Composition& entry : kCompositions)
+		names.push_back(entry.name);
+	names.push_back("Tolm-icon");
+	for (const std::string& name : names) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadAny(name, &icon));
+		for (size_t i = 0; i < icon.paths.size(); i++) {
+			std::string crossing = SelfCrossing(icon.paths[i]);
+			EXPECT_TRUE(crossing.empty()) << "path " << i << " \""
+				<< icon.paths[i].name << "\" " << crossing;
 		}
 	}
 }
@@ -422,7 +598,8 @@ Luma(const uint8* pixel)
 bool
 IsLight(const std::string& name)
 {
-	for (const char* word : {"highlight", "gloss", "glint", "shine"}) {
+	for (const char* word : {"highlight", "gloss", "glint", "shine",
+			"reflection"}) {
 		if (name.find(word) != std::string::npos)
 			return true;
 	}
@@ -430,8 +607,17 @@ IsLight(const std::string& name)
 }
 
 
-// A highlight, gloss or glint brightens what it lies on wherever it
-// covers it; a darker one reads as a groove.
+bool
+IsRim(const std::string& name)
+{
+	size_t at = name.rfind("rim");
+	return at != std::string::npos && at + 3 == name.size();
+}
+
+
+// Every light shape (a highlight, gloss, glint, shine or reflection)
+// brightens what it lies on wherever it covers it; a darker one reads as a
+// groove.
 TEST(Artwork, HighlightsAreLighterThanWhatTheyLieOn)
 {
 	const int32 size = 128;
@@ -470,9 +656,9 @@ TEST(Artwork, RimsAreDarkerThanTheirBodies)
 		ASSERT_TRUE(LoadDocument(name, &icon));
 		for (size_t r = 0; r < icon.shapes.size(); r++) {
 			const std::string& rimName = icon.shapes[r].name;
-			size_t at = rimName.rfind("rim");
-			if (at == std::string::npos || at + 3 != rimName.size())
+			if (!IsRim(rimName))
 				continue;
+			size_t at = rimName.rfind("rim");
 			std::string bodyName = rimName.substr(0, at) + "body";
 			size_t b = r + 1;
 			while (b < icon.shapes.size() && icon.shapes[b].name != bodyName)
@@ -513,9 +699,89 @@ TEST(Artwork, RimsAreDarkerThanTheirBodies)
 }
 
 
+// A rim is the icon's edge: wherever it shows it stands apart from a light
+// (#e0e0e0, luma 224) and from a dark ground (#202020, luma 32) by 40
+// levels of luma, so the drawing keeps its outline on both (the green
+// ramp's darkest stop is 42 above the dark ground).
+TEST(Artwork, RimsHoldOnLightAndDarkGrounds)
+{
+	const int32 size = 128;
+	const double light = 224, dark = 32, apart = 40;
+	for (const char* name : kCommandIcons) {
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		for (size_t r = 0; r < icon.shapes.size(); r++) {
+			if (!IsRim(icon.shapes[r].name))
+				continue;
+			SCOPED_TRACE(std::string(name) + " " + icon.shapes[r].name);
+			std::vector<uint8> rim = Render(Only(icon, r, r + 1), size);
+			std::vector<uint8> above = Render(Only(icon, r + 1,
+				icon.shapes.size()), size);
+			double lightest = 0, darkest = 255;
+			int32 atLightest = 0, atDarkest = 0, shown = 0;
+			for (int32 p = 0; p < size * size; p++) {
+				if (rim[p * 4 + 3] != 255 || above[p * 4 + 3] != 0)
+					continue;
+				shown++;
+				double luma = Luma(&rim[p * 4]);
+				if (luma > lightest) {
+					lightest = luma;
+					atLightest = p;
+				}
+				if (luma < darkest) {
+					darkest = luma;
+					atDarkest = p;
+				}
+			}
+			EXPECT_GT(shown, 0);
+			EXPECT_LE(lightest, light - apart) << "lost on light grounds at "
+				<< atLightest % size << "," << atLightest / size << " of "
+				<< size;
+			EXPECT_GE(darkest, dark + apart) << "lost on dark grounds at "
+				<< atDarkest % size << "," << atDarkest / size << " of "
+				<< size;
+		}
+	}
+}
+
+
+// Pixels an icon covers, partly covered ones in part.
+double
+Coverage(const Icon& icon, int32 size)
+{
+	std::vector<uint8> bits = Render(icon, size);
+	double sum = 0;
+	for (int32 p = 0; p < size * size; p++)
+		sum += bits[p * 4 + 3] / 255.0;
+	return sum;
+}
+
+
+// The solid forms (the circle, the clipboard, the X) look as large as the
+// arrows when they cover a little more than an arrow, not when they reach
+// the same margin: at 16 px each covers between one and 1.6 times what
+// "next" covers.
+const char* const kSolidForms[] = {"hide_menu", "new", "quit"};
+
+TEST(Artwork, SolidFormsWeighAsMuchAsTheArrows)
+{
+	Icon next;
+	ASSERT_TRUE(LoadDocument("next", &next));
+	const double arrow = Coverage(next, 16);
+	for (const char* name : kSolidForms) {
+		SCOPED_TRACE(name);
+		Icon icon;
+		ASSERT_TRUE(LoadDocument(name, &icon));
+		double weight = Coverage(icon, 16) / arrow;
+		EXPECT_LE(weight, 1.6);
+		EXPECT_GE(weight, 1.0);
+	}
+}
+
+
 // One optical margin for the toolbar: each command drawing fits the
-// 4-unit inset of the canvas, spans it along its longer side and is
-// centred along the other.
+// 4-unit inset of the canvas and is centred in it; all but the solid forms,
+// which are sized by weight, span it along their longer side.
 TEST(Artwork, CommandIconsKeepOneMargin)
 {
 	const int32 size = 256;
@@ -541,8 +807,12 @@ TEST(Artwork, CommandIconsKeepOneMargin)
 			b = (size - 1 - bottom) / unit;
 		EXPECT_GE(std::min({l, t, r, b}), margin - tolerance)
 			<< l << " " << t << " " << r << " " << b;
-		EXPECT_LE(std::min(l + r, t + b), 2 * margin + 2 * tolerance)
-			<< "does not span the inset";
+		if (std::find_if(std::begin(kSolidForms), std::end(kSolidForms),
+				[&](const char* form) { return std::string(form) == name; })
+			== std::end(kSolidForms)) {
+			EXPECT_LE(std::min(l + r, t + b), 2 * margin + 2 * tolerance)
+				<< "does not span the inset";
+		}
 		EXPECT_LE(fabs(l - r), 2 * tolerance) << "not centred across";
 		EXPECT_LE(fabs(t - b), 2 * tolerance) << "not centred down";
 	}
@@ -770,6 +1040,44 @@ TEST(Artwork, WhitePiecesFineBandsLieInOnePixelRowAt16Pixels)
 			EXPECT_GE(most / total, 0.85) << "ink spread over rows";
 		}
 	}
+}
+
+
+// The sheet's ruled lines show at 16 pixels only if each fills one pixel
+// row with white rows between: spread over two rows they grey the sheet.
+TEST(Artwork, RulesOfTheSheetLieInOnePixelRowAt16Pixels)
+{
+	const int32 size = 16;
+	Icon icon;
+	ASSERT_TRUE(LoadDocument("new", &icon));
+	std::set<int32> rows;
+	int rules = 0;
+	for (size_t i = 0; i < icon.shapes.size(); i++) {
+		if (icon.shapes[i].name.rfind("rule-", 0) != 0)
+			continue;
+		SCOPED_TRACE(icon.shapes[i].name);
+		rules++;
+		std::vector<uint8> bits = Render(Only(icon, i, i + 1), size);
+		double total = 0, most = 0;
+		int32 mostRow = 0;
+		for (int32 y = 0; y < size; y++) {
+			double row = 0;
+			for (int32 x = 0; x < size; x++)
+				row += bits[((size_t)y * size + x) * 4 + 3];
+			total += row;
+			if (row > most) {
+				most = row;
+				mostRow = y;
+			}
+		}
+		ASSERT_GT(total, 0);
+		EXPECT_GE(most / total, 0.85) << "ink spread over rows";
+		rows.insert(mostRow);
+	}
+	EXPECT_EQ(7, rules);
+	for (int32 row : rows)
+		EXPECT_EQ(0u, rows.count(row + 1)) << "rows " << row << " and "
+			<< row + 1 << " run together";
 }
 
 
