@@ -159,15 +159,15 @@ TEST(PlatformRenders, MatchThePlatformsOwn)
 			}
 			if (report) {
 				printf("%4d  %-62s mean %6.3f  off %6.3f %%  worst %3d\n",
-					size.pixels, name.c_str(), difference.mean,
-					difference.offShare * 100, difference.worst);
+					(int)size.pixels, name.c_str(), difference.mean,
+					difference.offShare * 100, (int)difference.worst);
 			}
 		}
 		std::sort(means.begin(), means.end());
 		const double median = means.size() % 2 == 1 ? means[means.size() / 2]
 			: (means[means.size() / 2 - 1] + means[means.size() / 2]) / 2;
 		printf("%4d px: median mean difference %.3f, worst %s %.3f, "
-			"pixels off %.3f %% on average\n", size.pixels, median,
+			"pixels off %.3f %% on average\n", (int)size.pixels, median,
 			worstName.c_str(), worstMean, offSum / means.size() * 100);
 		EXPECT_LE(median, size.maxMedianMean) << size.pixels << " px";
 	}
