@@ -24,8 +24,6 @@ WithIndex(const ShapePaint& paint, const F& f)
 }
 
 
-
-
 // The end of the run from x on (before end) of pixels that, by `taken`, no
 // shape has touched, or (untouched false) that shapes have.
 int32

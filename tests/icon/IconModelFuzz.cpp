@@ -4,9 +4,9 @@
 // 64 px through GetVectorIcon. Every input is thus a valid icon, so the
 // run explores the renderer's work rather than the readers' refusals;
 // the per-input time and memory limits of the fuzz run catch slow ones.
-// The model is also drawn with every shape's coverage kept first (the way
-// of large bitmaps, which leaves out what opaque shapes hide), in bands on
-// the pool: the bytes must be those of painting as swept.
+// The model is also drawn the way of large bitmaps, shapes rasterized on
+// several threads and painted in bands on the pool: the bytes must be
+// those of one thread.
 
 #include <Bitmap.h>
 #include <IconUtils.h>
@@ -209,27 +209,27 @@ Draw(const std::vector<uint8>& data, const char* format)
 		Fail(format, status);
 }
 
-// The model as swept, then kept, in both pixel formats; at 128 px the
-// pool paints in two bands or more.
+// The model on one thread, then on the pool, in both pixel formats; at
+// 128 px the pool paints in two bands or more.
 void
 CompareWaysOfPainting(const Icon& model)
 {
 	const int32 side = 128;
 	const int32 rowBytes = side * 4;
 	for (bool hasAlpha : {true, false}) {
-		std::vector<uint8> swept((size_t)rowBytes * side, 0);
-		Renderer first(swept.data(), side, side, rowBytes, hasAlpha);
+		std::vector<uint8> one((size_t)rowBytes * side, 0);
+		Renderer first(one.data(), side, side, rowBytes, hasAlpha);
 		first.SetClearFirst(true);
 		if (first.Render(model) != B_OK)
 			return;
-		std::vector<uint8> kept((size_t)rowBytes * side, 0x55);
-		Renderer other(kept.data(), side, side, rowBytes, hasAlpha);
+		std::vector<uint8> bands((size_t)rowBytes * side, 0x55);
+		Renderer other(bands.data(), side, side, rowBytes, hasAlpha);
 		other.SetClearFirst(true);
 		other.SetLargeFrom(0);
 		if (other.Render(model) != B_OK)
-			Fail("kept coverage refuses what sweeping drew", B_ERROR);
-		if (kept != swept)
-			Fail("kept coverage paints other bytes", B_ERROR);
+			Fail("bands refuse what one thread drew", B_ERROR);
+		if (bands != one)
+			Fail("bands paint other bytes", B_ERROR);
 	}
 }
 

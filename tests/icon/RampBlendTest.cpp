@@ -150,8 +150,8 @@ TEST(RampBlend, Sse2AndScalarRenderTheSameIcons)
 
 // Band edges fall at odd rows of shapes, gradients and strokes; the
 // bitmap is prefilled so the clearing of each band counts too. The first
-// render paints each shape as it is swept, the others keep every shape's
-// coverage first and leave out what later opaque shapes hide.
+// render goes the way of small bitmaps, the others that of large ones:
+// shapes rasterized on several threads, painted in bands.
 void
 ExpectWaysOfPaintingAgree(int32 width, int32 height)
 {
@@ -162,10 +162,10 @@ ExpectWaysOfPaintingAgree(int32 width, int32 height)
 		int64		largeFrom;
 	};
 	const Way ways[] = {
-		{"as swept", 1, INT64_MAX},
-		{"kept, one thread", 1, 0},
-		{"kept, 3 bands", 3, 0},
-		{"kept, the pool", 0, 0},
+		{"small", 1, INT64_MAX},
+		{"large, one thread", 1, 0},
+		{"large, 3 bands", 3, 0},
+		{"large, the pool", 0, 0},
 	};
 	for (const std::string& name : FixtureIcons()) {
 		SCOPED_TRACE(name);
