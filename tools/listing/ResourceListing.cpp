@@ -55,6 +55,26 @@ listres_type(type_code type)
 }
 
 
+namespace {
+
+// Calls row(type, id, name, size) for each resource, in index order.
+template<typename Row>
+void
+for_each_resource(BResources& resources, Row row)
+{
+	type_code type;
+	int32 id;
+	const char* name;
+	size_t size;
+	for (int32 index = 0;
+			resources.GetResourceInfo(index, &type, &id, &name, &size);
+			index++)
+		row(type, id, name, size);
+}
+
+} // namespace
+
+
 unsigned long long
 print_listres_table(FILE* out, const char* path, BResources& resources)
 {
@@ -63,17 +83,12 @@ print_listres_table(FILE* out, const char* path, BResources& resources)
 		"-----------  -----  --------  -------------------------------\n",
 		out);
 	unsigned long long total = 0;
-	type_code type;
-	int32 id;
-	const char* name;
-	size_t size;
-	for (int32 index = 0;
-			resources.GetResourceInfo(index, &type, &id, &name, &size);
-			index++) {
+	for_each_resource(resources, [&](type_code type, int32 id,
+			const char* name, size_t size) {
 		fprintf(out, "%11s  %5d  %8zu  \"%s\"\n", listres_type(type).c_str(),
 			(int)id, size, name);
 		total += size;
-	}
+	});
 	return total;
 }
 
@@ -84,16 +99,11 @@ print_xres_table(FILE* out, const char* path, BResources& resources)
 	fprintf(out, "\n%s resources:\n\n", path);
 	fputs(" type           ID        size  name\n"
 		"------ ----------- -----------  --------------------\n", out);
-	type_code type;
-	int32 id;
-	const char* name;
-	size_t size;
-	for (int32 index = 0;
-			resources.GetResourceInfo(index, &type, &id, &name, &size);
-			index++) {
+	for_each_resource(resources, [&](type_code type, int32 id,
+			const char* name, size_t size) {
 		char code[5] = {(char)(type >> 24), (char)(type >> 16),
 			(char)(type >> 8), (char)type, '\0'};
 		fprintf(out, "'%s' %11d %11zu  %s\n", code, (int)id, size,
 			name[0] != '\0' ? name : "(no name)");
-	}
+	});
 }

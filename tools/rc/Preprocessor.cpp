@@ -49,18 +49,6 @@ megabytes(uint64 size)
 }
 
 
-std::string
-directory_of(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	if (slash == std::string::npos)
-		return ".";
-	if (slash == 0)
-		return "/";
-	return path.substr(0, slash);
-}
-
-
 // C's integer expressions over one directive's expanded tokens.
 class ConditionParser {
 public:
@@ -236,6 +224,18 @@ private:
 };
 
 } // namespace
+
+
+std::string
+directory_of(const std::string& path)
+{
+	size_t slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return ".";
+	if (slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
 
 
 Preprocessor::Preprocessor(const std::vector<std::string>& includeDirs,

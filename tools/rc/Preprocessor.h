@@ -33,6 +33,11 @@ struct CompileBudget {
 };
 
 
+// The folder of a path, where its includes and imports are looked for
+// first: "." for a bare name, "/" for a file in the root.
+std::string directory_of(const std::string& path);
+
+
 // The C preprocessor's directives, done here rather than by running cpp so
 // that every token keeps its own file, line and column, and so that
 // '#'TYPE'' codes, 'abcd' codes and $"..." data need no protection from it:

@@ -58,18 +58,6 @@ usage(FILE* out)
 
 
 static std::string
-directory_of(const std::string& path)
-{
-	size_t slash = path.rfind('/');
-	if (slash == std::string::npos)
-		return ".";
-	if (slash == 0)
-		return "/";
-	return path.substr(0, slash);
-}
-
-
-static std::string
 base_name(const std::string& path)
 {
 	size_t slash = path.rfind('/');
