@@ -1,6 +1,7 @@
 // rc -d: every resource file and executable at hand comes back byte for
 // byte through its script, each resource in its most readable form.
 
+#include "LoadedResources.h"
 #include "ToolRunner.h"
 
 #include <Resources.h>
@@ -9,49 +10,6 @@
 
 
 namespace {
-
-struct Loaded {
-	type_code	type;
-	int32		id;
-	std::string	name;
-	std::string	data;
-
-	bool operator==(const Loaded& other) const
-	{
-		return type == other.type && id == other.id && name == other.name
-			&& data == other.data;
-	}
-};
-
-
-void
-PrintTo(const Loaded& r, std::ostream* out)
-{
-	*out << std::hex << r.type << std::dec << " " << r.id << " \"" << r.name
-		<< "\" (" << r.data.size() << " bytes)";
-}
-
-
-std::vector<Loaded>
-LoadAll(const std::string& path)
-{
-	std::vector<Loaded> all;
-	BResources resources;
-	EXPECT_EQ(resources.SetTo(path.c_str()), B_OK) << path;
-	for (int32 i = 0; i < resources.CountResources(); i++) {
-		Loaded r;
-		const char* name;
-		size_t size;
-		resources.GetResourceInfo(i, &r.type, &r.id, &name, &size);
-		r.name = name != NULL ? name : "";
-		const char* data = (const char*)resources.LoadResource(r.type, r.id,
-			&size);
-		r.data.assign(data, size);
-		all.push_back(r);
-	}
-	return all;
-}
-
 
 // Decompiles, compiles the script again and compares; returns the script
 // and the header beside it, if any.

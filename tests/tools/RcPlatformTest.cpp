@@ -2,6 +2,7 @@
 // (rc-tests/) and definitions from the platform's tree (rdef/), each beside
 // what the platform's rc made of it.
 
+#include "LoadedResources.h"
 #include "ToolRunner.h"
 
 #include <Resources.h>
@@ -10,35 +11,6 @@
 
 
 namespace {
-
-struct Loaded {
-	type_code	type;
-	int32		id;
-	std::string	name;
-	std::string	data;
-};
-
-
-std::vector<Loaded>
-LoadAll(const std::string& path)
-{
-	std::vector<Loaded> all;
-	BResources resources;
-	EXPECT_EQ(resources.SetTo(path.c_str()), B_OK) << path;
-	for (int32 i = 0; i < resources.CountResources(); i++) {
-		Loaded r;
-		const char* name;
-		size_t size;
-		resources.GetResourceInfo(i, &r.type, &r.id, &name, &size);
-		r.name = name != NULL ? name : "";
-		const char* data = (const char*)resources.LoadResource(r.type, r.id,
-			&size);
-		r.data.assign(data, size);
-		all.push_back(r);
-	}
-	return all;
-}
-
 
 std::string
 Code(type_code type)
